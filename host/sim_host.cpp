@@ -1,0 +1,657 @@
+#include "sim_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+#include "entry/host_services.h"
+#include "host_platform.h"
+
+namespace qel::sim {
+namespace {
+
+SimHost* active_host = nullptr;
+
+constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
+
+const char* const kHostClasses[] = {
+    "RuntimeException",    "OutOfMemoryException", "OutOfBoundsException", "IllegalCastException",
+    "NilObjectException",  "FolderItem",           "MemoryBlock",
+};
+
+void* ResolveThroughActiveHost(const char* name);
+
+void CaptureDebugString(const char* text);
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+Accessor AccessorOf(const void* field) {
+  if (field == nullptr) return Accessor::kNone;
+  return field == kStandardAccessor ? Accessor::kStandard : Accessor::kFunction;
+}
+
+template <size_t N>
+bool AllZero(const uint64_t (&words)[N]) {
+  return std::all_of(std::begin(words), std::end(words), [](uint64_t w) { return w == 0; });
+}
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+PropertyRecord Snapshot(const PropertyDefinition& p) {
+  PropertyRecord r;
+  r.has_group = p.group != nullptr;
+  r.name = Text(p.name);
+  r.type = Text(p.type);
+  r.flags = p.flags;
+  r.getter = AccessorOf(p.getter);
+  r.setter = AccessorOf(p.setter);
+  r.parameter = p.parameter;
+  for (uint64_t i = 0; p.attributes != nullptr && i < p.attribute_count; ++i) {
+    r.attributes.emplace_back(Text(p.attributes[i].name), Text(p.attributes[i].value));
+  }
+  r.host_words_zero = AllZero(p.host_words) && p.alignment == 0;
+  return r;
+}
+
+MethodRecord Snapshot(const MethodDefinition& m) {
+  MethodRecord r;
+  r.declaration = Text(m.declaration);
+  r.flags = m.flags;
+  r.has_function = m.function != nullptr;
+  r.has_setter = m.setter != nullptr;
+  r.attributes[0] = m.attributes[0];
+  r.attributes[1] = m.attributes[1];
+  return r;
+}
+
+template <typename Record, typename Definition>
+std::vector<Record> SnapshotList(const Definition* list, uint64_t count) {
+  std::vector<Record> records;
+  for (uint64_t i = 0; list != nullptr && i < count; ++i) records.push_back(Snapshot(list[i]));
+  return records;
+}
+
+ClassRecord Snapshot(const ClassDefinition& c) {
+  ClassRecord r;
+  r.version = c.version;
+  r.name = Text(c.name);
+  if (c.super_name != nullptr) r.super_name = c.super_name;
+  r.data_size = c.data_size;
+  r.flags = c.flags;
+  r.has_constructor = c.constructor != nullptr;
+  r.has_destructor = c.destructor != nullptr;
+  r.properties = SnapshotList<PropertyRecord>(c.properties, c.property_count);
+  r.methods = SnapshotList<MethodRecord>(c.methods, c.method_count);
+  for (uint64_t i = 0; c.events != nullptr && i < c.event_count; ++i) {
+    r.events.push_back({Text(c.events[i].declaration), AllZero(c.events[i].host_words)});
+  }
+  r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties, c.shared_property_count);
+  r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods, c.shared_method_count);
+  r.host_words_zero = AllZero(c.host_lists) && AllZero(c.host_tail);
+  return r;
+}
+
+ModuleRecord Snapshot(const ModuleDefinition& m) {
+  ModuleRecord r;
+  r.version = m.version;
+  r.name = Text(m.name);
+  r.methods = SnapshotList<MethodRecord>(m.methods, m.method_count);
+  r.properties = SnapshotList<PropertyRecord>(m.properties, m.property_count);
+  r.enumeration_count = m.enumeration_count;
+  r.flags = m.flags;
+  r.host_words_zero = AllZero(m.host_list0) && AllZero(m.host_list1) && AllZero(m.host_words) &&
+                      std::all_of(std::begin(m.host_tail), std::end(m.host_tail),
+                                  [](uint8_t b) { return b == 0; });
+  return r;
+}
+
+}  // namespace
+
+struct SimHost::Object {
+  std::string class_name;
+  const ClassDefinition* cls = nullptr;  // a registered class, or null for a host class
+  std::unique_ptr<uint64_t[]> memory;
+  int refs = 1;
+  std::map<std::string, PropertyValue> properties;  // a host class's own properties
+};
+
+struct SimHost::String {
+  int refs = 1;
+  TextEncoding encoding = kREALTextEncodingUnknown;
+  std::string bytes;
+};
+
+class SimHost::Library {
+ public:
+  Library(void* handle, std::string copy_path) : handle_(handle), copy_path_(std::move(copy_path)) {}
+  ~Library() { UnloadLibraryCopy(handle_, copy_path_); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  void* Symbol(const char* name) const { return LibrarySymbol(handle_, name); }
+
+ private:
+  void* handle_;
+  std::string copy_path_;
+};
+
+// The host's side of every service; each finds the host that answered the resolver.
+struct SimHost::Services {
+  static SimHost& Host() { return *active_host; }
+
+  static double GetRBVersion() { return Host().config_.version.value_or(0.0); }
+
+  static void RegisterPluginVersion(uint32_t version) {
+    Host().Record("RegisterPluginVersion");
+    Host().registered_plugin_version_ = version;
+  }
+
+  static void RegisterClass(ClassDefinition* record) {
+    SimHost& host = Host();
+    host.Record("PluginRegisterClass", record);
+    Registration r;
+    r.kind = Registration::Kind::kClass;
+    r.cls = Snapshot(*record);
+    r.record = record;
+    host.registrations_.push_back(std::move(r));
+    record->data_offset = kInstanceHeaderBytes;
+    host.classes_[Text(record->name)] = record;
+  }
+
+  static void RegisterClassExtension(ClassDefinition* record) {
+    SimHost& host = Host();
+    host.Record("PluginRegisterClassExtension", record);
+    Registration r;
+    r.kind = Registration::Kind::kClassExtension;
+    r.cls = Snapshot(*record);
+    r.record = record;
+    host.registrations_.push_back(std::move(r));
+  }
+
+  static void RegisterMethod(MethodDefinition* record) {
+    SimHost& host = Host();
+    host.Record("PluginRegisterMethod", record);
+    Registration r;
+    r.kind = Registration::Kind::kMethod;
+    r.method = Snapshot(*record);
+    r.record = record;
+    host.registrations_.push_back(std::move(r));
+  }
+
+  static void RegisterModule(ModuleDefinition* record) {
+    SimHost& host = Host();
+    host.Record("PluginRegisterModule", record);
+    Registration r;
+    r.kind = Registration::Kind::kModule;
+    r.module = Snapshot(*record);
+    r.record = record;
+    host.registrations_.push_back(std::move(r));
+  }
+
+  static HostString BuildString(const void* bytes, uint32_t length) {
+    Host().Record("REALBuildString");
+    return Host().NewString(std::string(static_cast<const char*>(bytes), length),
+                            kREALTextEncodingUnknown);
+  }
+
+  static HostString BuildStringWithEncoding(const void* bytes, uint32_t length,
+                                            uint32_t encoding) {
+    Host().Record("REALBuildStringWithEncoding");
+    return Host().NewString(std::string(static_cast<const char*>(bytes), length), encoding);
+  }
+
+  static HostString ConvertString(HostString s, uint32_t encoding) {
+    SimHost& host = Host();
+    host.Record("REALConvertString", s);
+    if (s == nullptr) return nullptr;
+    String* source = host.LiveString(s, "REALConvertString");
+    if (source == nullptr) return nullptr;
+    if (source->encoding != encoding) host.Fault("REALConvertString: conversion not simulated");
+    return host.NewString(source->bytes, encoding);
+  }
+
+  static void SetStringEncoding(HostString s, uint32_t encoding) {
+    Host().Record("REALSetStringEncoding", s);
+    if (String* string = Host().LiveString(s, "REALSetStringEncoding")) string->encoding = encoding;
+  }
+
+  static uint32_t GetStringEncoding(HostString s) {
+    Host().Record("REALGetStringEncoding", s);
+    String* string = s != nullptr ? Host().LiveString(s, "REALGetStringEncoding") : nullptr;
+    return string != nullptr ? string->encoding : kREALTextEncodingUnknown;
+  }
+
+  static uint64_t GetStringData(HostString s, uint32_t encoding, StringData* record) {
+    SimHost& host = Host();
+    host.Record("PluginGetStringData", s);
+    String* string = host.LiveString(s, "PluginGetStringData");
+    if (string == nullptr || string->encoding != encoding) return 0;
+    record->data = string->bytes.data();
+    record->length = string->bytes.size();
+    return host.config_.true_word;
+  }
+
+  static void DisposeStringData(StringData* record) {
+    Host().Record("PluginDisposeStringData", record);
+  }
+
+  static const char* GetCString(HostString s) {
+    Host().Record("StringGetCString", s);
+    String* string = Host().LiveString(s, "StringGetCString");
+    return string != nullptr ? string->bytes.c_str() : nullptr;
+  }
+
+  static int64_t LenB(HostString s) {
+    Host().Record("LenB", s);
+    String* string = s != nullptr ? Host().LiveString(s, "LenB") : nullptr;
+    return string != nullptr ? static_cast<int64_t>(string->bytes.size()) : 0;
+  }
+
+  static void* LoadGlobalMethod(const char* module, const char* declaration) {
+    SimHost& host = Host();
+    host.Record("REALLoadGlobalMethod");
+    if (module == nullptr && declaration != nullptr &&
+        std::strcmp(declaration, kLenBDeclaration) == 0 && host.config_.missing.count("LenB") == 0) {
+      return reinterpret_cast<void*>(&LenB);
+    }
+    return nullptr;
+  }
+
+  static void LockString(HostString s) {
+    Host().Record("REALLockString", s);
+    if (String* string = Host().LiveString(s, "REALLockString")) ++string->refs;
+  }
+
+  static void UnlockString(HostString s) {
+    Host().Record("REALUnlockString", s);
+    Host().DropString(s);
+  }
+
+  static void LockObject(HostObject object) {
+    Host().Record("REALLockObject", object);
+    if (Object* o = Host().LiveObject(object, "REALLockObject")) ++o->refs;
+  }
+
+  static void UnlockObject(HostObject object) {
+    Host().Record("REALUnlockObject", object);
+    Host().DropObject(object);
+  }
+
+  static HostObject NewInstance(const char* class_name) {
+    Host().Record("PluginNewInstance");
+    return Host().NewInstance(Text(class_name));
+  }
+
+  static uint64_t SetPropValueString(HostObject object, const char* name, HostString value) {
+    SimHost& host = Host();
+    host.Record("REALSetPropValueString", object);
+    Object* o = host.LiveObject(object, "REALSetPropValueString");
+    if (o == nullptr || o->cls != nullptr) return 0;
+    if (value != nullptr) {
+      if (String* string = host.LiveString(value, "REALSetPropValueString")) ++string->refs;
+    }
+    o->properties[Text(name)] = value;  // the host keeps its own reference
+    return host.config_.true_word;
+  }
+
+  static uint64_t SetPropValueInteger(HostObject object, const char* name, int64_t value) {
+    SimHost& host = Host();
+    host.Record("REALSetPropValueInteger", object);
+    Object* o = host.LiveObject(object, "REALSetPropValueInteger");
+    if (o == nullptr || o->cls != nullptr) return 0;
+    o->properties[Text(name)] = value;
+    return host.config_.true_word;
+  }
+
+  static void RaiseException(HostObject object) {
+    SimHost& host = Host();
+    host.Record("RuntimeRaiseException", object);
+    Object* o = host.LiveObject(object, "RuntimeRaiseException");
+    if (o == nullptr) return;
+    RaisedException raised;
+    raised.class_name = o->class_name;
+    if (auto it = o->properties.find("Message"); it != o->properties.end()) {
+      auto s = std::get_if<HostString>(&it->second);
+      raised.message = s != nullptr ? host.BytesOf(*s) : "";
+    }
+    if (auto it = o->properties.find("ErrorNumber"); it != o->properties.end()) {
+      if (auto n = std::get_if<int64_t>(&it->second)) raised.error_number = *n;
+    }
+    host.raised_.push_back(std::move(raised));
+  }
+
+  static HostString PathFromFolderItem(HostObject folder_item) {
+    SimHost& host = Host();
+    host.Record("REALpathFromFolderItem", folder_item);
+    Object* o = host.LiveObject(folder_item, "REALpathFromFolderItem");
+    if (o == nullptr) return nullptr;
+    auto it = o->properties.find("Path");
+    HostString path = it != o->properties.end() ? std::get<HostString>(it->second) : nullptr;
+    if (path != nullptr) LockString(path);  // a new reference for the caller
+    return path;
+  }
+};
+
+namespace {
+
+struct NamedService {
+  const char* name;
+  void* address;
+};
+
+// Every service the host offers, by the name the resolver is asked for.
+const NamedService kServices[] = {
+    {"RegisterPluginVersion", reinterpret_cast<void*>(&SimHost::Services::RegisterPluginVersion)},
+    {"PluginRegisterClass", reinterpret_cast<void*>(&SimHost::Services::RegisterClass)},
+    {"PluginRegisterClassExtension",
+     reinterpret_cast<void*>(&SimHost::Services::RegisterClassExtension)},
+    {"PluginRegisterMethod", reinterpret_cast<void*>(&SimHost::Services::RegisterMethod)},
+    {"PluginRegisterModule", reinterpret_cast<void*>(&SimHost::Services::RegisterModule)},
+    {"REALBuildString", reinterpret_cast<void*>(&SimHost::Services::BuildString)},
+    {"REALBuildStringWithEncoding",
+     reinterpret_cast<void*>(&SimHost::Services::BuildStringWithEncoding)},
+    {"REALConvertString", reinterpret_cast<void*>(&SimHost::Services::ConvertString)},
+    {"REALSetStringEncoding", reinterpret_cast<void*>(&SimHost::Services::SetStringEncoding)},
+    {"REALGetStringEncoding", reinterpret_cast<void*>(&SimHost::Services::GetStringEncoding)},
+    {"PluginGetStringData", reinterpret_cast<void*>(&SimHost::Services::GetStringData)},
+    {"PluginDisposeStringData", reinterpret_cast<void*>(&SimHost::Services::DisposeStringData)},
+    {"StringGetCString", reinterpret_cast<void*>(&SimHost::Services::GetCString)},
+    {"REALLoadGlobalMethod", reinterpret_cast<void*>(&SimHost::Services::LoadGlobalMethod)},
+    {"REALLockString", reinterpret_cast<void*>(&SimHost::Services::LockString)},
+    {"REALUnlockString", reinterpret_cast<void*>(&SimHost::Services::UnlockString)},
+    {"REALLockObject", reinterpret_cast<void*>(&SimHost::Services::LockObject)},
+    {"REALUnlockObject", reinterpret_cast<void*>(&SimHost::Services::UnlockObject)},
+    {"PluginNewInstance", reinterpret_cast<void*>(&SimHost::Services::NewInstance)},
+    {"REALSetPropValueString", reinterpret_cast<void*>(&SimHost::Services::SetPropValueString)},
+    {"REALSetPropValueInteger", reinterpret_cast<void*>(&SimHost::Services::SetPropValueInteger)},
+    {"RuntimeRaiseException", reinterpret_cast<void*>(&SimHost::Services::RaiseException)},
+    {"REALpathFromFolderItem", reinterpret_cast<void*>(&SimHost::Services::PathFromFolderItem)},
+};
+
+void* ResolveThroughActiveHost(const char* name) {
+  return active_host != nullptr ? active_host->HostResolverAnswer(name) : nullptr;
+}
+
+void CaptureDebugString(const char* text) {
+  if (active_host != nullptr) active_host->CaptureDebugLine(text);
+}
+
+}  // namespace
+
+HostConfig HostOfVersion(double version) {
+  HostConfig config;
+  config.version = version;
+  return config;
+}
+
+SimHost::SimHost(HostConfig config) : config_(std::move(config)) {
+  active_host = this;
+  InstallDebuggerCapture(&CaptureDebugString);
+}
+
+SimHost::~SimHost() {
+  // Instances still alive get their destructors while the plug-in is loaded.
+  while (!objects_.empty()) {
+    auto it = objects_.begin();
+    it->second->refs = 1;
+    DropObject(it->first);
+  }
+  strings_.clear();
+  library_.reset();
+  if (active_host == this) active_host = nullptr;
+}
+
+bool SimHost::Load(const std::string& plugin_path, std::string* error) {
+  std::string reason;
+  std::string copy_path;
+  void* handle = LoadLibraryCopy(plugin_path, &copy_path, &reason);
+  if (handle == nullptr) {
+    if (error != nullptr) *error = reason;
+    return false;
+  }
+  library_ = std::make_unique<Library>(handle, copy_path);
+  using Main = void (*)(Resolver);
+  auto main = reinterpret_cast<Main>(library_->Symbol("REALPluginMain"));
+  if (main == nullptr) {
+    if (error != nullptr) *error = "no REALPluginMain in " + plugin_path;
+    return false;
+  }
+  active_host = this;
+  main(config_.null_resolver ? nullptr : &ResolveThroughActiveHost);
+  return true;
+}
+
+Resolver SimHost::HostResolver() const { return &ResolveThroughActiveHost; }
+
+void* SimHost::HostResolverAnswer(const char* name) {
+  const std::string wanted = Text(name);
+  ++resolver_calls_[wanted];
+  if (config_.resolver_answers_null || config_.missing.count(wanted) != 0) return nullptr;
+  if (wanted == "REALGetRBVersion") {
+    return config_.version ? reinterpret_cast<void*>(&Services::GetRBVersion) : nullptr;
+  }
+  for (const NamedService& service : kServices) {
+    if (wanted == service.name) return service.address;
+  }
+  return nullptr;
+}
+
+void SimHost::CaptureDebugLine(const char* text) { debug_lines_.emplace_back(Text(text)); }
+
+int SimHost::ResolverCalls(const std::string& name) const {
+  auto it = resolver_calls_.find(name);
+  return it != resolver_calls_.end() ? it->second : 0;
+}
+
+int SimHost::ServiceCalls(const std::string& name) const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                        [&](const ServiceCall& c) { return c.service == name; }));
+}
+
+void SimHost::Record(const char* service, const void* handle) {
+  calls_.push_back({service, handle});
+}
+
+void SimHost::Fault(const std::string& text) { faults_.push_back(text); }
+
+SimHost::Object* SimHost::LiveObject(const void* handle, const char* service) {
+  auto it = objects_.find(handle);
+  if (it != objects_.end()) return it->second.get();
+  Fault(std::string(service) + ": not a live object");
+  return nullptr;
+}
+
+SimHost::String* SimHost::LiveString(const void* handle, const char* service) {
+  auto it = strings_.find(handle);
+  if (it != strings_.end()) return it->second.get();
+  Fault(std::string(service) + ": not a live string");
+  return nullptr;
+}
+
+void SimHost::DropObject(const void* handle) {
+  Object* object = LiveObject(handle, "REALUnlockObject");
+  if (object == nullptr || --object->refs > 0) return;
+  if (object->cls != nullptr && object->cls->destructor != nullptr) {
+    using Destructor = void (*)(HostObject);
+    reinterpret_cast<Destructor>(object->cls->destructor)(
+        static_cast<HostObject>(const_cast<void*>(handle)));
+  }
+  std::unique_ptr<Object> gone = std::move(objects_[handle]);
+  objects_.erase(handle);
+  for (auto& [name, value] : gone->properties) {
+    if (auto s = std::get_if<HostString>(&value); s != nullptr && *s != nullptr) DropString(*s);
+    if (auto o = std::get_if<HostObject>(&value); o != nullptr && *o != nullptr) DropObject(*o);
+  }
+}
+
+void SimHost::DropString(const void* handle) {
+  String* string = LiveString(handle, "REALUnlockString");
+  if (string != nullptr && --string->refs == 0) strings_.erase(handle);
+}
+
+const ClassDefinition* SimHost::FindClass(const std::string& name) const {
+  auto it = classes_.find(name);
+  return it != classes_.end() ? it->second : nullptr;
+}
+
+HostObject SimHost::NewInstance(const std::string& class_name) {
+  auto object = std::make_unique<Object>();
+  object->class_name = class_name;
+  auto registered = classes_.find(class_name);
+  uint64_t data_size = 0;
+  if (registered != classes_.end()) {
+    object->cls = registered->second;
+    data_size = object->cls->data_size;
+  } else if (std::find_if(std::begin(kHostClasses), std::end(kHostClasses), [&](const char* c) {
+               return class_name == c;
+             }) == std::end(kHostClasses) ||
+             config_.missing_classes.count(class_name) != 0) {
+    return nullptr;
+  }
+  const size_t words = (kInstanceHeaderBytes + data_size + 7) / 8;
+  object->memory = std::make_unique<uint64_t[]>(words);
+  // The host's own header: noise that a member reading at the wrong offset would find.
+  std::memset(object->memory.get(), 0xA5, kInstanceHeaderBytes);
+  auto handle = reinterpret_cast<HostObject>(object->memory.get());
+  const ClassDefinition* cls = object->cls;
+  objects_[handle] = std::move(object);
+  if (cls != nullptr && cls->constructor != nullptr) {
+    using Constructor = void (*)(HostObject);
+    reinterpret_cast<Constructor>(cls->constructor)(handle);
+  }
+  return handle;
+}
+
+void SimHost::Release(HostObject object) { DropObject(object); }
+
+void* SimHost::DataOf(HostObject object) const {
+  auto it = objects_.find(object);
+  if (it == objects_.end() || it->second->cls == nullptr) return nullptr;
+  return reinterpret_cast<char*>(object) + it->second->cls->data_offset;
+}
+
+int SimHost::RefCount(const void* handle) const {
+  if (auto it = objects_.find(handle); it != objects_.end()) return it->second->refs;
+  if (auto it = strings_.find(handle); it != strings_.end()) return it->second->refs;
+  return 0;
+}
+
+void* SimHost::MethodFunction(const std::string& class_name,
+                              const std::string& declaration) const {
+  const ClassDefinition* cls = FindClass(class_name);
+  for (uint64_t i = 0; cls != nullptr && cls->methods != nullptr && i < cls->method_count; ++i) {
+    if (Text(cls->methods[i].declaration) == declaration) return cls->methods[i].function;
+  }
+  return nullptr;
+}
+
+const PropertyDefinition* SimHost::FindProperty(const std::string& class_name,
+                                                const std::string& name) const {
+  const ClassDefinition* cls = FindClass(class_name);
+  for (uint64_t i = 0; cls != nullptr && cls->properties != nullptr && i < cls->property_count;
+       ++i) {
+    if (Text(cls->properties[i].name) == name) return &cls->properties[i];
+  }
+  return nullptr;
+}
+
+std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::string& name) {
+  auto it = objects_.find(object);
+  if (it == objects_.end() || it->second->cls == nullptr) return std::nullopt;
+  const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
+  if (p == nullptr || p->getter == nullptr) return std::nullopt;
+  const std::string type = Lower(Text(p->type));
+  const auto parameter = static_cast<int64_t>(p->parameter);
+  if (p->getter == kStandardAccessor) {
+    const char* at = static_cast<const char*>(DataOf(object)) + p->parameter;
+    if (type == "integer" || type == "int64") {
+      int64_t value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    }
+    if (type == "boolean") return *at != 0;
+    if (type == "double") {
+      double value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    }
+    void* handle;
+    std::memcpy(&handle, at, sizeof handle);
+    if (type == "string") return static_cast<HostString>(handle);
+    return static_cast<HostObject>(handle);
+  }
+  if (type == "integer" || type == "int64") {
+    return reinterpret_cast<int64_t (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "boolean") {
+    return reinterpret_cast<bool (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "double") {
+    return reinterpret_cast<double (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "string") {
+    return reinterpret_cast<HostString (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  return reinterpret_cast<HostObject (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+}
+
+bool SimHost::SetProperty(HostObject object, const std::string& name, const PropertyValue& value) {
+  auto it = objects_.find(object);
+  if (it == objects_.end() || it->second->cls == nullptr) return false;
+  const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
+  if (p == nullptr || p->setter == nullptr) return false;
+  const std::string type = Lower(Text(p->type));
+  const auto parameter = static_cast<int64_t>(p->parameter);
+  if (p->setter == kStandardAccessor) {
+    char* at = static_cast<char*>(DataOf(object)) + p->parameter;
+    if (auto v = std::get_if<int64_t>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<bool>(&value)) *at = *v ? 1 : 0;
+    if (auto v = std::get_if<double>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<HostString>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<HostObject>(&value)) std::memcpy(at, v, sizeof *v);
+    return true;
+  }
+  if (auto v = std::get_if<int64_t>(&value); v != nullptr && (type == "integer" || type == "int64")) {
+    reinterpret_cast<void (*)(HostObject, int64_t, int64_t)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  if (auto v = std::get_if<bool>(&value); v != nullptr && type == "boolean") {
+    reinterpret_cast<void (*)(HostObject, int64_t, bool)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  if (auto v = std::get_if<double>(&value); v != nullptr && type == "double") {
+    reinterpret_cast<void (*)(HostObject, int64_t, double)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  Fault("SetProperty: no simulated setter call for " + name);
+  return false;
+}
+
+HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding) {
+  auto string = std::make_unique<String>();
+  string->encoding = encoding;
+  string->bytes = bytes;
+  auto handle = reinterpret_cast<HostString>(string.get());
+  strings_[handle] = std::move(string);
+  return handle;
+}
+
+void SimHost::ReleaseString(HostString s) { DropString(s); }
+
+std::string SimHost::BytesOf(HostString s) const {
+  auto it = strings_.find(s);
+  return it != strings_.end() ? it->second->bytes : std::string();
+}
+
+TextEncoding SimHost::EncodingOf(HostString s) const {
+  auto it = strings_.find(s);
+  return it != strings_.end() ? it->second->encoding : kREALTextEncodingUnknown;
+}
+
+std::string PluginBesideProgram() { return ProgramDirectory() + kPluginFileName; }
+
+}  // namespace qel::sim

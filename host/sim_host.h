@@ -1,0 +1,209 @@
+#ifndef QEL_HOST_SIM_HOST_H_
+#define QEL_HOST_SIM_HOST_H_
+
+// The simulated host: loads the plug-in, answers its service requests, keeps
+// every registration and every handle it hands out, and captures the
+// debugger strings. One host serves the resolver at a time (the last one made).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "entry/plugin_state.h"
+#include "registration/definitions.h"
+#include "text/text_encoding.h"
+
+namespace qel::sim {
+
+struct HostConfig {
+  std::optional<double> version = 2021.03;  // nullopt: the host has no REALGetRBVersion
+  std::set<std::string> missing;            // services (and "LenB") the host lacks
+  std::set<std::string> missing_classes;    // host classes PluginNewInstance cannot make
+  bool null_resolver = false;               // REALPluginMain receives null
+  bool resolver_answers_null = false;       // a resolver that knows no name at all
+  // The word the Boolean services answer for true; a real host leaves noise above the low byte.
+  uint64_t true_word = 0x01;
+};
+
+// A host of the given version with every service.
+HostConfig HostOfVersion(double version);
+
+enum class Accessor { kNone, kStandard, kFunction };
+
+struct PropertyRecord {
+  bool has_group = false;
+  std::string name;
+  std::string type;
+  uint32_t flags = 0;
+  Accessor getter = Accessor::kNone;
+  Accessor setter = Accessor::kNone;
+  uint64_t parameter = 0;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool host_words_zero = true;
+};
+
+struct MethodRecord {
+  std::string declaration;
+  uint32_t flags = 0;
+  bool has_function = false;
+  bool has_setter = false;
+  uint64_t attributes[2] = {0, 0};
+};
+
+struct EventRecord {
+  std::string declaration;
+  bool host_words_zero = true;
+};
+
+struct ClassRecord {
+  uint32_t version = 0;
+  std::string name;
+  std::optional<std::string> super_name;
+  uint64_t data_size = 0;
+  uint32_t flags = 0;
+  bool has_constructor = false;
+  bool has_destructor = false;
+  std::vector<PropertyRecord> properties;
+  std::vector<MethodRecord> methods;
+  std::vector<EventRecord> events;
+  std::vector<PropertyRecord> shared_properties;
+  std::vector<MethodRecord> shared_methods;
+  bool host_words_zero = true;
+};
+
+struct ModuleRecord {
+  uint32_t version = 0;
+  std::string name;
+  std::vector<MethodRecord> methods;
+  std::vector<PropertyRecord> properties;
+  uint64_t enumeration_count = 0;
+  uint32_t flags = 0;
+  bool host_words_zero = true;
+};
+
+// One registration call, with a copy of what the record held at that moment.
+struct Registration {
+  enum class Kind { kClass, kClassExtension, kMethod, kModule };
+  Kind kind = Kind::kClass;
+  ClassRecord cls;       // kClass, kClassExtension
+  MethodRecord method;   // kMethod
+  ModuleRecord module;   // kModule
+  const void* record = nullptr;  // the plug-in's own record, kept as a real host keeps it
+};
+
+// One call into a host service, in order, with the handle it concerned.
+struct ServiceCall {
+  std::string service;
+  const void* handle = nullptr;
+};
+
+struct RaisedException {
+  std::string class_name;
+  std::optional<std::string> message;  // UTF-8 bytes of "Message"; nullopt when never set
+  int64_t error_number = -12345;       // what "ErrorNumber" held; set by the plug-in
+};
+
+// The value of a property as the host's accessors see it.
+using PropertyValue = std::variant<int64_t, bool, double, HostString, HostObject>;
+
+// The offset of the plug-in's data inside every instance of a registered class.
+constexpr uint64_t kInstanceHeaderBytes = 48;
+
+class SimHost {
+ public:
+  explicit SimHost(HostConfig config = {});
+  ~SimHost();
+  SimHost(const SimHost&) = delete;
+  SimHost& operator=(const SimHost&) = delete;
+
+  // Loads a fresh copy of the plug-in file and calls its REALPluginMain.
+  bool Load(const std::string& plugin_path, std::string* error = nullptr);
+  // The resolver this host answers through, for a plug-in linked into the process.
+  Resolver HostResolver() const;
+
+  const HostConfig& config() const { return config_; }
+  const std::vector<Registration>& registrations() const { return registrations_; }
+  const std::vector<ServiceCall>& calls() const { return calls_; }
+  const std::vector<std::string>& debug_lines() const { return debug_lines_; }
+  const std::vector<std::string>& faults() const { return faults_; }
+  const std::vector<RaisedException>& raised() const { return raised_; }
+  std::optional<uint32_t> registered_plugin_version() const { return registered_plugin_version_; }
+  int ResolverCalls(const std::string& name) const;
+  int ServiceCalls(const std::string& name) const;
+  void ClearDebugLines() { debug_lines_.clear(); }
+
+  // Registered classes and their instances.
+  const ClassDefinition* FindClass(const std::string& name) const;
+  // A new instance (one reference, owned by the caller) of a registered or host
+  // class, its plug-in data zero-filled and its constructor run; null if unknown.
+  HostObject NewInstance(const std::string& class_name);
+  void Release(HostObject object);  // the caller's reference back
+  void* DataOf(HostObject object) const;
+  int RefCount(const void* handle) const;  // 0 for a handle that is not alive
+  size_t LiveObjects() const { return objects_.size(); }
+  size_t LiveStrings() const { return strings_.size(); }
+
+  // Members, found by declaration or property name in the class as registered.
+  void* MethodFunction(const std::string& class_name, const std::string& declaration) const;
+  const PropertyDefinition* FindProperty(const std::string& class_name,
+                                         const std::string& name) const;
+  // Through the getter the record names: the standard one reads the instance
+  // data at the parameter offset; a handle it yields is not a new reference.
+  std::optional<PropertyValue> GetProperty(HostObject object, const std::string& name);
+  // False when the property is read-only or unknown.
+  bool SetProperty(HostObject object, const std::string& name, const PropertyValue& value);
+
+  // Host strings.
+  HostString NewString(const std::string& bytes, TextEncoding encoding);  // one reference
+  void ReleaseString(HostString s);  // the caller's reference back
+  std::string BytesOf(HostString s) const;
+  TextEncoding EncodingOf(HostString s) const;
+
+  // For the resolver and the debugger capture, which reach the active host.
+  void* HostResolverAnswer(const char* name);
+  void CaptureDebugLine(const char* text);
+
+  // The host's side of every service.
+  struct Services;
+
+ private:
+  struct Object;
+  struct String;
+  class Library;
+
+  void Record(const char* service, const void* handle = nullptr);
+  void Fault(const std::string& text);
+  Object* LiveObject(const void* handle, const char* service);
+  String* LiveString(const void* handle, const char* service);
+  void DropObject(const void* handle);
+  void DropString(const void* handle);
+  void* Resolve(const char* name);
+
+  HostConfig config_;
+  std::unique_ptr<Library> library_;
+  std::vector<Registration> registrations_;
+  std::map<std::string, ClassDefinition*> classes_;
+  std::map<const void*, std::unique_ptr<Object>> objects_;
+  std::map<const void*, std::unique_ptr<String>> strings_;
+  std::vector<ServiceCall> calls_;
+  std::map<std::string, int> resolver_calls_;
+  std::vector<std::string> debug_lines_;
+  std::vector<std::string> faults_;
+  std::vector<RaisedException> raised_;
+  std::optional<uint32_t> registered_plugin_version_;
+};
+
+// The plug-in file beside the running program: Qel.dll or libQel.so.
+std::string PluginBesideProgram();
+
+// Every registration in order, readable by a person and stable enough to diff.
+std::string DescribeRegistrations(const SimHost& host);
+
+}  // namespace qel::sim
+
+#endif  // QEL_HOST_SIM_HOST_H_

@@ -1,0 +1,62 @@
+#include "api/finder_selection.h"
+
+#include <iterator>
+
+#include "api/empty_member.h"
+
+namespace qel {
+namespace {
+
+// The desktop file manager's selection does not exist here: every request fails.
+void SelectionRequest(HostObject instance) noexcept {
+  InstanceData<FinderSelectionData>(instance, FinderSelectionClass)->last_error = -1;
+}
+
+// CountItems and Item share it; Item's index arrives after the instance and is
+// ignored. The 0 reads as a count of none and as a nil folder item.
+int64_t SelectionRequestWithResult(HostObject instance) noexcept {
+  SelectionRequest(instance);
+  return 0;
+}
+
+PropertyDefinition properties[] = {
+    {nullptr, "LastError", "Integer", 0, 0, kStandardAccessor, kStandardAccessor, 0, {}, 0,
+     nullptr},
+};
+
+MethodDefinition methods[] = {
+    {reinterpret_cast<void*>(&SelectionRequest), nullptr, "GetSelection", 0, 0, {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "CountItems as integer", 0, 0,
+     {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr,
+     "Item(index as integer) as folderitem", 0, 0, {}},
+};
+
+}  // namespace
+
+ClassDefinition FinderSelectionClass = {
+    15,                                       // version
+    0,                                        //
+    "FinderSelectionKVX",                     // name
+    nullptr,                                  // super-class
+    sizeof(FinderSelectionData),              // data size
+    0,                                        // data offset, written by the host
+    reinterpret_cast<void*>(&EmptyMember),    // constructor
+    reinterpret_cast<void*>(&EmptyMember),    // destructor
+    properties,                               //
+    std::size(properties),                    //
+    methods,                                  //
+    std::size(methods),                       //
+    nullptr,                                  // events
+    0,                                        //
+    {},                                       // host lists
+    0,                                        // class flags
+    0,                                        //
+    nullptr,                                  // shared properties
+    0,                                        //
+    nullptr,                                  // shared methods
+    0,                                        //
+    {},                                       // host tail
+};
+
+}  // namespace qel

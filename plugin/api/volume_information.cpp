@@ -1,0 +1,113 @@
+#include "api/volume_information.h"
+
+#include <iterator>
+
+#include "api/empty_member.h"
+#include "entry/host_services.h"
+
+namespace qel {
+namespace {
+
+VolumeInformationData* DataOf(HostObject instance) noexcept {
+  return InstanceData<VolumeInformationData>(instance, VolumeInformationClass);
+}
+
+// Int64 properties have getters of their own; the parameter after the instance is ignored.
+int64_t TotalBytes(HostObject instance, int64_t) noexcept { return DataOf(instance)->total_bytes; }
+int64_t FreeBytes(HostObject instance, int64_t) noexcept { return DataOf(instance)->free_bytes; }
+int64_t TotalBlocks(HostObject instance, int64_t) noexcept {
+  return DataOf(instance)->total_blocks;
+}
+int64_t FreeBlocks(HostObject instance, int64_t) noexcept { return DataOf(instance)->free_blocks; }
+
+void DestroyVolumeInformation(HostObject instance) noexcept {
+  VolumeInformationData* data = DataOf(instance);
+  if (data->name != nullptr) {
+    REALUnlockString(data->name);
+    data->name = nullptr;
+  }
+  if (data->root != nullptr) {
+    REALUnlockObject(data->root);
+    data->root = nullptr;
+  }
+  if (data->root_fs_ref != nullptr) {
+    REALUnlockObject(data->root_fs_ref);
+    data->root_fs_ref = nullptr;
+  }
+}
+
+void* const kStandard = kStandardAccessor;
+constexpr MemberFlags kPropertyFlags = 0x6;
+
+// All read-only. group, name, type, flags, alignment, getter, setter, parameter,
+// host words, attributes.
+PropertyDefinition properties[] = {
+    {nullptr, "FileCount", "Integer", kPropertyFlags, 0, kStandard, nullptr, 32, {}, 0, nullptr},
+    {nullptr, "FolderCount", "Integer", kPropertyFlags, 0, kStandard, nullptr, 40, {}, 0, nullptr},
+    {nullptr, "Totalbytes", "Int64", kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBytes),
+     nullptr, 0, {}, 0, nullptr},
+    {nullptr, "Freebytes", "Int64", kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBytes), nullptr,
+     0, {}, 0, nullptr},
+    {nullptr, "Blocksize", "Integer", kPropertyFlags, 0, kStandard, nullptr, 48, {}, 0, nullptr},
+    {nullptr, "Totalblocks", "Int64", kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBlocks),
+     nullptr, 0, {}, 0, nullptr},
+    {nullptr, "Freeblocks", "Int64", kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBlocks),
+     nullptr, 0, {}, 0, nullptr},
+    {nullptr, "NextAllocation", "Integer", kPropertyFlags, 0, kStandard, nullptr, 56, {}, 0,
+     nullptr},
+    {nullptr, "ResourceForkClumpSize", "Integer", kPropertyFlags, 0, kStandard, nullptr, 64, {}, 0,
+     nullptr},
+    {nullptr, "DataForkClumpSize", "Integer", kPropertyFlags, 0, kStandard, nullptr, 72, {}, 0,
+     nullptr},
+    {nullptr, "NextCatalogID", "Integer", kPropertyFlags, 0, kStandard, nullptr, 80, {}, 0, nullptr},
+    {nullptr, "DefaultVolume", "Boolean", kPropertyFlags, 0, kStandard, nullptr, 104, {}, 0,
+     nullptr},
+    {nullptr, "FileSystemID", "Integer", kPropertyFlags, 0, kStandard, nullptr, 96, {}, 0, nullptr},
+    {nullptr, "FilesOpen", "Boolean", kPropertyFlags, 0, kStandard, nullptr, 88, {}, 0, nullptr},
+    {nullptr, "Signature", "Integer", kPropertyFlags, 0, kStandard, nullptr, 112, {}, 0, nullptr},
+    {nullptr, "HardwareLocked", "Boolean", kPropertyFlags, 0, kStandard, nullptr, 120, {}, 0,
+     nullptr},
+    {nullptr, "DriveNumber", "Integer", kPropertyFlags, 0, kStandard, nullptr, 128, {}, 0, nullptr},
+    {nullptr, "SoftwareLocked", "Boolean", kPropertyFlags, 0, kStandard, nullptr, 136, {}, 0,
+     nullptr},
+    {nullptr, "DriverRefNum", "Integer", kPropertyFlags, 0, kStandard, nullptr, 144, {}, 0, nullptr},
+    {nullptr, "Root", "FolderItem", kPropertyFlags, 0, kStandard, nullptr, 152, {}, 0, nullptr},
+    {nullptr, "RootFSRef", "MemoryBlock", kPropertyFlags, 0, kStandard, nullptr, 176, {}, 0,
+     nullptr},
+    {nullptr, "Name", "String", kPropertyFlags, 0, kStandard, nullptr, 160, {}, 0, nullptr},
+    {nullptr, "LimitedInformation", "Boolean", kPropertyFlags, 0, kStandard, nullptr, 168, {}, 0,
+     nullptr},
+};
+
+MethodDefinition methods[] = {
+    {reinterpret_cast<void*>(&EmptyMember), nullptr, "Constructor", 0x84, 0, {}},
+};
+
+}  // namespace
+
+ClassDefinition VolumeInformationClass = {
+    15,                                                  // version
+    0,                                                   //
+    "VolumeInformationKVX",                              // name
+    nullptr,                                             // super-class
+    sizeof(VolumeInformationData),                       // data size
+    0,                                                   // data offset, written by the host
+    nullptr,                                             // constructor
+    reinterpret_cast<void*>(&DestroyVolumeInformation),  // destructor
+    properties,                                          //
+    std::size(properties),                               //
+    methods,                                             //
+    std::size(methods),                                  //
+    nullptr,                                             // events
+    0,                                                   //
+    {},                                                  // host lists
+    0x4,                                                 // class flags
+    0,                                                   //
+    nullptr,                                             // shared properties
+    0,                                                   //
+    nullptr,                                             // shared methods
+    0,                                                   //
+    {},                                                  // host tail
+};
+
+}  // namespace qel

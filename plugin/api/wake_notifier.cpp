@@ -1,0 +1,84 @@
+#include "api/wake_notifier.h"
+
+#include <iterator>
+
+#include "api/empty_member.h"
+
+namespace qel {
+namespace {
+
+WakeNotifierData* DataOf(HostObject instance) noexcept {
+  return InstanceData<WakeNotifierData>(instance, WakeNotifierClass);
+}
+
+// The host passes the property's parameter after the instance; these ignore it.
+double LastSleepTime(HostObject instance, int64_t) noexcept {
+  return DataOf(instance)->last_sleep_time;
+}
+void SetLastSleepTime(HostObject instance, int64_t, double value) noexcept {
+  DataOf(instance)->last_sleep_time = value;
+}
+double LastWakeTime(HostObject instance, int64_t) noexcept {
+  return DataOf(instance)->last_wake_time;
+}
+void SetLastWakeTime(HostObject instance, int64_t, double value) noexcept {
+  DataOf(instance)->last_wake_time = value;
+}
+
+void* const kStandard = kStandardAccessor;
+constexpr MemberFlags kPropertyFlags = 0x30a;
+
+// group, name, type, flags, alignment, getter, setter, parameter, host words, attributes
+PropertyDefinition properties[] = {
+    {nullptr, "Valid", "boolean", kPropertyFlags, 0, kStandard, nullptr, 128, {}, 0, nullptr},
+    {nullptr, "LastSleepTime", "double", kPropertyFlags, 0, reinterpret_cast<void*>(&LastSleepTime),
+     reinterpret_cast<void*>(&SetLastSleepTime), 0, {}, 0, nullptr},
+    {nullptr, "LastWakeTime", "double", kPropertyFlags, 0, reinterpret_cast<void*>(&LastWakeTime),
+     reinterpret_cast<void*>(&SetLastWakeTime), 0, {}, 0, nullptr},
+    {nullptr, "SleepCount", "integer", kPropertyFlags, 0, kStandard, nullptr, 104, {}, 0, nullptr},
+    {nullptr, "WakeCount", "integer", kPropertyFlags, 0, kStandard, nullptr, 120, {}, 0, nullptr},
+    {nullptr, "HadSleeped", "boolean", kPropertyFlags, 0, kStandard, kStandard, 96, {}, 0, nullptr},
+    {nullptr, "DisableSleep", "boolean", kPropertyFlags, 0, kStandard, kStandard, 112, {}, 0,
+     nullptr},
+    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, kStandard, kStandard, 136, {}, 0,
+     nullptr},
+    {nullptr, "CallEvents", "boolean", kPropertyFlags, 0, kStandard, kStandard, 144, {}, 0,
+     nullptr},
+};
+
+// Declared so that programs written for systems that deliver them compile; never raised here.
+EventDefinition events[] = {
+    {"SleepRequest as boolean", {}},
+    {"SleepDemand", {}},
+    {"WakeUp", {}},
+    {"SleepRevoke", {}},
+};
+
+}  // namespace
+
+ClassDefinition WakeNotifierClass = {
+    15,                                       // version
+    0,                                        //
+    "WakeNotifierKVX",                        // name
+    nullptr,                                  // super-class
+    sizeof(WakeNotifierData),                 // data size
+    0,                                        // data offset, written by the host
+    reinterpret_cast<void*>(&EmptyMember),    // constructor
+    reinterpret_cast<void*>(&EmptyMember),    // destructor
+    properties,                               //
+    std::size(properties),                    //
+    nullptr,                                  // methods
+    0,                                        //
+    events,                                   //
+    std::size(events),                        //
+    {},                                       // host lists
+    0x308,                                    // class flags
+    0,                                        //
+    nullptr,                                  // shared properties
+    0,                                        //
+    nullptr,                                  // shared methods
+    0,                                        //
+    {},                                       // host tail
+};
+
+}  // namespace qel

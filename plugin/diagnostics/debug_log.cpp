@@ -1,0 +1,66 @@
+#include "diagnostics/debug_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace qel {
+namespace {
+
+constexpr size_t kMessageBufferBytes = 4096;
+
+const char* const message_prefix = "KVX Debug: ";
+
+// Plain byte: read and written without a lock, as the host calls on one thread.
+uint8_t debugging = 0;
+
+const AttributeEntry kHiddenAttribute[] = {{"Hidden", ""}};
+
+// The buffer lives in this frame: a write allocates nothing.
+void WriteDebugMessage(const char* format, ...) noexcept {
+  char message[kMessageBufferBytes];
+  std::memset(message, 0, sizeof message);
+  va_list values;
+  va_start(values, format);
+  std::vsnprintf(message, sizeof message, format, values);
+  va_end(values);
+  WriteDebugString(message);
+}
+
+}  // namespace
+
+void LogMessage(const char* text) noexcept { WriteDebugMessage("%s%s", message_prefix, text); }
+
+void LogMessageText(const char* text, const char* detail) noexcept {
+  WriteDebugMessage("%s%s %s", message_prefix, text, detail);
+}
+
+void LogMessageNumber(const char* text, uint32_t number) noexcept {
+  WriteDebugMessage("%s%s %u", message_prefix, text, static_cast<unsigned int>(number));
+}
+
+void LogMessageCount(const char* text, uint64_t count) noexcept {
+  WriteDebugMessage("%s%s %llu", message_prefix, text, static_cast<unsigned long long>(count));
+}
+
+void SetDebugging(uint8_t on) noexcept { debugging = on != 0 ? 1 : 0; }
+
+bool IsDebugging() noexcept { return debugging != 0; }
+
+PropertyDefinition DebuggingProperty = {
+    nullptr,                                   // group
+    "Debugging",                               // name
+    "Boolean",                                 // type
+    0x26,                                      // flags: unchanged by every adaptation
+    0,                                         //
+    reinterpret_cast<void*>(&IsDebugging),     // getter
+    reinterpret_cast<void*>(&SetDebugging),    // setter
+    0,                                         // parameter
+    {},                                        // host words
+    1,                                         // attribute count
+    kHiddenAttribute,                          // attributes
+};
+
+}  // namespace qel

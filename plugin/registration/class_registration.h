@@ -1,0 +1,22 @@
+#ifndef QEL_REGISTRATION_CLASS_REGISTRATION_H_
+#define QEL_REGISTRATION_CLASS_REGISTRATION_H_
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// Rewrites one flag word in place for the version of the host that loaded us.
+// Idempotent: a second pass changes nothing.
+void AdaptMemberFlags(MemberFlags& flags) noexcept;
+
+// Adapts the class flags and those of every method, shared method, property
+// and shared property; events and other lists are left alone.
+void AdaptClassFlags(ClassDefinition& record) noexcept;
+
+// Adapts the record in place, rounds its data size up to a multiple of 16,
+// stamps PluginApiVersion and hands it to the host.
+void RegisterClassDefinition(ClassDefinition* record) noexcept;
+
+}  // namespace qel
+
+#endif  // QEL_REGISTRATION_CLASS_REGISTRATION_H_

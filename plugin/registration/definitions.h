@@ -1,0 +1,176 @@
+#ifndef QEL_REGISTRATION_DEFINITIONS_H_
+#define QEL_REGISTRATION_DEFINITIONS_H_
+
+// The definition records the host reads by their binary layout (64-bit form).
+// Words marked host_* belong to the host's format and stay zero here.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qel {
+
+using MemberFlags = uint32_t;
+
+// Handles the host hands out; the plug-in never looks inside them.
+struct HostStringOpaque;
+struct HostObjectOpaque;
+using HostString = HostStringOpaque*;
+using HostObject = HostObjectOpaque*;
+
+// The all-ones word in an accessor field asks for the host's standard accessor.
+inline void* const kStandardAccessor = reinterpret_cast<void*>(~uintptr_t{0});
+
+struct AttributeEntry {
+  const char* name;
+  const char* value;
+};
+static_assert(sizeof(AttributeEntry) == 16);
+static_assert(offsetof(AttributeEntry, name) == 0);
+static_assert(offsetof(AttributeEntry, value) == 8);
+
+struct MethodDefinition {
+  void* function;           // the getter for a method with a setter
+  void* setter;             // null unless the method is assignable
+  const char* declaration;  // e.g. "Item(index as integer) as folderitem"
+  MemberFlags flags;
+  uint32_t alignment;
+  uint64_t attributes[2];  // copied unchanged wherever the record is copied
+};
+static_assert(sizeof(MethodDefinition) == 48);
+static_assert(offsetof(MethodDefinition, function) == 0);
+static_assert(offsetof(MethodDefinition, setter) == 8);
+static_assert(offsetof(MethodDefinition, declaration) == 16);
+static_assert(offsetof(MethodDefinition, flags) == 24);
+static_assert(offsetof(MethodDefinition, attributes) == 32);
+
+struct PropertyDefinition {
+  const char* group;
+  const char* name;
+  const char* type;  // as the host language spells it: "Integer", "double", ...
+  MemberFlags flags;
+  uint32_t alignment;
+  void* getter;        // a function or kStandardAccessor
+  void* setter;        // a function, kStandardAccessor, or null for read-only
+  uint64_t parameter;  // standard accessors: byte offset inside the instance data
+  uint64_t host_words[3];
+  uint64_t attribute_count;
+  const AttributeEntry* attributes;
+};
+static_assert(sizeof(PropertyDefinition) == 96);
+static_assert(offsetof(PropertyDefinition, group) == 0);
+static_assert(offsetof(PropertyDefinition, name) == 8);
+static_assert(offsetof(PropertyDefinition, type) == 16);
+static_assert(offsetof(PropertyDefinition, flags) == 24);
+static_assert(offsetof(PropertyDefinition, getter) == 32);
+static_assert(offsetof(PropertyDefinition, setter) == 40);
+static_assert(offsetof(PropertyDefinition, parameter) == 48);
+static_assert(offsetof(PropertyDefinition, host_words) == 56);
+static_assert(offsetof(PropertyDefinition, attribute_count) == 80);
+static_assert(offsetof(PropertyDefinition, attributes) == 88);
+
+struct EventDefinition {
+  const char* declaration;
+  uint64_t host_words[3];
+};
+static_assert(sizeof(EventDefinition) == 32);
+static_assert(offsetof(EventDefinition, declaration) == 0);
+static_assert(offsetof(EventDefinition, host_words) == 8);
+
+// Used for classes and for class extensions (name is then the extended host class).
+struct ClassDefinition {
+  uint32_t version;  // PluginApiVersion at registration
+  uint32_t alignment0;
+  const char* name;
+  const char* super_name;
+  uint64_t data_size;    // plug-in data inside each instance, in bytes
+  uint64_t data_offset;  // written by the host at registration
+  void* constructor;
+  void* destructor;
+  PropertyDefinition* properties;
+  uint64_t property_count;
+  MethodDefinition* methods;
+  uint64_t method_count;
+  EventDefinition* events;
+  uint64_t event_count;
+  uint64_t host_lists[7];
+  MemberFlags flags;
+  uint32_t alignment1;
+  PropertyDefinition* shared_properties;
+  uint64_t shared_property_count;
+  MethodDefinition* shared_methods;
+  uint64_t shared_method_count;
+  uint64_t host_tail[4];
+};
+static_assert(sizeof(ClassDefinition) == 232);
+static_assert(offsetof(ClassDefinition, version) == 0);
+static_assert(offsetof(ClassDefinition, name) == 8);
+static_assert(offsetof(ClassDefinition, super_name) == 16);
+static_assert(offsetof(ClassDefinition, data_size) == 24);
+static_assert(offsetof(ClassDefinition, data_offset) == 32);
+static_assert(offsetof(ClassDefinition, constructor) == 40);
+static_assert(offsetof(ClassDefinition, destructor) == 48);
+static_assert(offsetof(ClassDefinition, properties) == 56);
+static_assert(offsetof(ClassDefinition, property_count) == 64);
+static_assert(offsetof(ClassDefinition, methods) == 72);
+static_assert(offsetof(ClassDefinition, method_count) == 80);
+static_assert(offsetof(ClassDefinition, events) == 88);
+static_assert(offsetof(ClassDefinition, event_count) == 96);
+static_assert(offsetof(ClassDefinition, host_lists) == 104);
+static_assert(offsetof(ClassDefinition, flags) == 160);
+static_assert(offsetof(ClassDefinition, shared_properties) == 168);
+static_assert(offsetof(ClassDefinition, shared_property_count) == 176);
+static_assert(offsetof(ClassDefinition, shared_methods) == 184);
+static_assert(offsetof(ClassDefinition, shared_method_count) == 192);
+static_assert(offsetof(ClassDefinition, host_tail) == 200);
+
+// One enumeration of a module; only its flags word is touched here.
+struct EnumerationDefinition {
+  uint64_t host_head[2];
+  MemberFlags flags;
+  uint32_t alignment;
+  uint64_t host_tail[4];
+};
+static_assert(sizeof(EnumerationDefinition) == 56);
+static_assert(offsetof(EnumerationDefinition, flags) == 16);
+
+// Generated at start as a zeroed block and handed to the host for good.
+struct ModuleDefinition {
+  uint32_t version;
+  uint32_t alignment;
+  const char* name;
+  MethodDefinition* methods;
+  uint64_t method_count;
+  uint64_t host_list0[2];
+  PropertyDefinition* properties;
+  uint64_t property_count;
+  uint64_t host_list1[2];
+  EnumerationDefinition* enumerations;
+  uint64_t enumeration_count;
+  uint64_t host_words[12];
+  MemberFlags flags;
+  uint8_t host_tail[20];
+};
+static_assert(sizeof(ModuleDefinition) == 216);
+static_assert(offsetof(ModuleDefinition, version) == 0);
+static_assert(offsetof(ModuleDefinition, name) == 8);
+static_assert(offsetof(ModuleDefinition, methods) == 16);
+static_assert(offsetof(ModuleDefinition, method_count) == 24);
+static_assert(offsetof(ModuleDefinition, host_list0) == 32);
+static_assert(offsetof(ModuleDefinition, properties) == 48);
+static_assert(offsetof(ModuleDefinition, property_count) == 56);
+static_assert(offsetof(ModuleDefinition, host_list1) == 64);
+static_assert(offsetof(ModuleDefinition, enumerations) == 80);
+static_assert(offsetof(ModuleDefinition, enumeration_count) == 88);
+static_assert(offsetof(ModuleDefinition, host_words) == 96);
+static_assert(offsetof(ModuleDefinition, flags) == 192);
+static_assert(offsetof(ModuleDefinition, host_tail) == 196);
+
+// The plug-in's data inside an instance of a registered class.
+template <typename Data>
+Data* InstanceData(HostObject instance, const ClassDefinition& record) noexcept {
+  return reinterpret_cast<Data*>(reinterpret_cast<char*>(instance) + record.data_offset);
+}
+
+}  // namespace qel
+
+#endif  // QEL_REGISTRATION_DEFINITIONS_H_

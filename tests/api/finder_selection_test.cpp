@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "support/loaded_plugin.h"
+
+namespace qel {
+namespace {
+
+class FinderSelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = testing::LoadPlugin();
+    instance_ = host_->NewInstance("FinderSelectionKVX");
+    ASSERT_NE(instance_, nullptr);
+  }
+  void TearDown() override {
+    host_->Release(instance_);
+    EXPECT_EQ(host_->LiveObjects(), 0u);
+    EXPECT_TRUE(host_->faults().empty());
+  }
+  void* Method(const char* declaration) {
+    void* fn = host_->MethodFunction("FinderSelectionKVX", declaration);
+    EXPECT_NE(fn, nullptr) << declaration;
+    return fn;
+  }
+  int64_t LastError() { return std::get<int64_t>(*host_->GetProperty(instance_, "LastError")); }
+
+  std::unique_ptr<sim::SimHost> host_;
+  HostObject instance_ = nullptr;
+};
+
+TEST_F(FinderSelectionTest, GetSelectionFailsWithMinusOne) {
+  EXPECT_EQ(LastError(), 0);
+  reinterpret_cast<void (*)(HostObject)>(Method("GetSelection"))(instance_);
+  EXPECT_EQ(LastError(), -1);
+}
+
+TEST_F(FinderSelectionTest, CountItemsAnswersZeroAndOverwritesTheUsersValue) {
+  ASSERT_TRUE(host_->SetProperty(instance_, "LastError", int64_t{5}));
+  EXPECT_EQ(LastError(), 5);
+  EXPECT_EQ(reinterpret_cast<int64_t (*)(HostObject)>(Method("CountItems as integer"))(instance_),
+            0);
+  EXPECT_EQ(LastError(), -1);
+}
+
+TEST_F(FinderSelectionTest, ItemIsNilForAnyIndex) {
+  auto item = reinterpret_cast<HostObject (*)(HostObject, int64_t)>(
+      Method("Item(index as integer) as folderitem"));
+  for (int64_t index : {int64_t{-5}, int64_t{0}, int64_t{1}, int64_t{1} << 40}) {
+    ASSERT_TRUE(host_->SetProperty(instance_, "LastError", int64_t{0}));
+    EXPECT_EQ(item(instance_, index), nullptr) << index;
+    EXPECT_EQ(LastError(), -1);
+  }
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Usage: check_binary_interface.sh PLUGIN TOOL
+# TOOL is objdump for a Windows DLL and nm for a Linux shared library.
+set -euo pipefail
+plugin=$1
+tool=$2
+fail=0
+
+case "$plugin" in
+  *.dll)
+    dump=$("$tool" -p "$plugin")
+    imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | sort -u)
+    while read -r dll; do
+      case "${dll,,}" in
+        kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll) ;;
+        *) echo "imports a non-system DLL: $dll"; fail=1 ;;
+      esac
+    done <<<"$imports"
+    # The export table lists "[Ordinal/Name Pointer] Table" rows as "[ n] name".
+    exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^\s*\[/ {print $NF} on && /^\s*$/ {on=0}' <<<"$dump")
+    ;;
+  *)
+    exports=$("$tool" -D --defined-only "$plugin" | awk '{print $NF}')
+    imports=""
+    ;;
+esac
+
+if [ "$exports" != "REALPluginMain" ]; then
+  echo "exports must be exactly REALPluginMain, found:"
+  echo "$exports"
+  fail=1
+fi
+[ -n "$imports" ] && echo "imports:" $imports
+[ $fail -eq 0 ] && echo "exports: $exports"
+exit $fail

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/loaded_plugin.h"
+
+namespace qel {
+namespace {
+
+// The three classes as a host from 2020.02 on receives them: the stored values.
+constexpr const char* kClassesOnNewHost = R"(class WakeNotifierKVX
+  version 13, data size 160, flags 0x308, constructor yes, destructor yes
+  property Valid as boolean, flags 0x30a, getter standard, setter none, parameter 128
+  property LastSleepTime as double, flags 0x30a, getter function, setter function, parameter 0
+  property LastWakeTime as double, flags 0x30a, getter function, setter function, parameter 0
+  property SleepCount as integer, flags 0x30a, getter standard, setter none, parameter 104
+  property WakeCount as integer, flags 0x30a, getter standard, setter none, parameter 120
+  property HadSleeped as boolean, flags 0x30a, getter standard, setter standard, parameter 96
+  property DisableSleep as boolean, flags 0x30a, getter standard, setter standard, parameter 112
+  property SleepEventCount as integer, flags 0x30a, getter standard, setter standard, parameter 136
+  property CallEvents as boolean, flags 0x30a, getter standard, setter standard, parameter 144
+  event SleepRequest as boolean
+  event SleepDemand
+  event WakeUp
+  event SleepRevoke
+class FinderSelectionKVX
+  version 13, data size 48, flags 0x0, constructor yes, destructor yes
+  property LastError as Integer, flags 0x0, getter standard, setter standard, parameter 0
+  method GetSelection, flags 0x0
+  method CountItems as integer, flags 0x0
+  method Item(index as integer) as folderitem, flags 0x0
+class VolumeInformationKVX
+  version 13, data size 192, flags 0x4, constructor no, destructor yes
+  property FileCount as Integer, flags 0x6, getter standard, setter none, parameter 32
+  property FolderCount as Integer, flags 0x6, getter standard, setter none, parameter 40
+  property Totalbytes as Int64, flags 0x6, getter function, setter none, parameter 0
+  property Freebytes as Int64, flags 0x6, getter function, setter none, parameter 0
+  property Blocksize as Integer, flags 0x6, getter standard, setter none, parameter 48
+  property Totalblocks as Int64, flags 0x6, getter function, setter none, parameter 0
+  property Freeblocks as Int64, flags 0x6, getter function, setter none, parameter 0
+  property NextAllocation as Integer, flags 0x6, getter standard, setter none, parameter 56
+  property ResourceForkClumpSize as Integer, flags 0x6, getter standard, setter none, parameter 64
+  property DataForkClumpSize as Integer, flags 0x6, getter standard, setter none, parameter 72
+  property NextCatalogID as Integer, flags 0x6, getter standard, setter none, parameter 80
+  property DefaultVolume as Boolean, flags 0x6, getter standard, setter none, parameter 104
+  property FileSystemID as Integer, flags 0x6, getter standard, setter none, parameter 96
+  property FilesOpen as Boolean, flags 0x6, getter standard, setter none, parameter 88
+  property Signature as Integer, flags 0x6, getter standard, setter none, parameter 112
+  property HardwareLocked as Boolean, flags 0x6, getter standard, setter none, parameter 120
+  property DriveNumber as Integer, flags 0x6, getter standard, setter none, parameter 128
+  property SoftwareLocked as Boolean, flags 0x6, getter standard, setter none, parameter 136
+  property DriverRefNum as Integer, flags 0x6, getter standard, setter none, parameter 144
+  property Root as FolderItem, flags 0x6, getter standard, setter none, parameter 152
+  property RootFSRef as MemoryBlock, flags 0x6, getter standard, setter none, parameter 176
+  property Name as String, flags 0x6, getter standard, setter none, parameter 160
+  property LimitedInformation as Boolean, flags 0x6, getter standard, setter none, parameter 168
+  method Constructor, flags 0x84
+)";
+
+TEST(ClassRecordsTest, NewHostReceivesTheStoredRecords) {
+  for (double version : {2020.02, 2024.0}) {
+    auto host = testing::LoadPlugin(sim::HostOfVersion(version));
+    EXPECT_EQ(sim::DescribeRegistrations(*host), kClassesOnNewHost) << version;
+  }
+}
+
+// Before 2020.02 only the wake notifier's 0x308 and 0x30a change, to 0x4 and 0x6.
+TEST(ClassRecordsTest, OldHostReceivesTheWakeNotifierRewritten) {
+  auto host = testing::LoadPlugin(sim::HostOfVersion(2020.0199));
+  std::string expected = kClassesOnNewHost;
+  for (const auto& [stored, adapted] : {std::pair{"flags 0x308", "flags 0x4"},
+                                        std::pair{"flags 0x30a", "flags 0x6"}}) {
+    for (size_t at = expected.find(stored); at != std::string::npos;
+         at = expected.find(stored, at)) {
+      expected.replace(at, std::strlen(stored), adapted);
+    }
+  }
+  EXPECT_EQ(sim::DescribeRegistrations(*host), expected);
+}
+
+TEST(ClassRecordsTest, NoHostWordIsWritten) {
+  auto host = testing::LoadPlugin();
+  for (const sim::Registration& r : host->registrations()) {
+    EXPECT_TRUE(r.cls.host_words_zero) << r.cls.name;
+    EXPECT_FALSE(r.cls.super_name.has_value()) << r.cls.name;
+    for (const auto& p : r.cls.properties) {
+      EXPECT_TRUE(p.host_words_zero) << p.name;
+      EXPECT_FALSE(p.has_group) << p.name;
+      EXPECT_TRUE(p.attributes.empty()) << p.name;
+    }
+    for (const auto& e : r.cls.events) EXPECT_TRUE(e.host_words_zero) << e.declaration;
+    for (const auto& m : r.cls.methods) {
+      EXPECT_TRUE(m.has_function) << m.declaration;
+      EXPECT_FALSE(m.has_setter) << m.declaration;
+      EXPECT_EQ(m.attributes[0] | m.attributes[1], 0u) << m.declaration;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,97 @@
+#include "registration/class_registration.h"
+
+#include <gtest/gtest.h>
+
+#include "support/in_process_plugin.h"
+
+namespace qel {
+namespace {
+
+using testing::InProcessPlugin;
+
+// A record shaped like the static ones, with every list that registration adapts.
+struct TestClass {
+  MethodDefinition methods[2] = {{nullptr, nullptr, "A", 0x308, 0, {7, 8}},
+                                 {nullptr, nullptr, "B", 0x40000, 0, {}}};
+  MethodDefinition shared_methods[1] = {{nullptr, nullptr, "S", 0x30a, 0, {}}};
+  PropertyDefinition properties[1] = {
+      {nullptr, "P", "Integer", 0x30a, 0, kStandardAccessor, nullptr, 0, {}, 0, nullptr}};
+  PropertyDefinition shared_properties[1] = {
+      {nullptr, "Q", "Integer", 0x308, 0, kStandardAccessor, nullptr, 0, {}, 0, nullptr}};
+  EventDefinition events[1] = {{"E", {}}};
+  ClassDefinition record = {};
+
+  explicit TestClass(uint64_t data_size) {
+    record.version = 15;
+    record.name = "TestKVX";
+    record.data_size = data_size;
+    record.flags = 0x308;
+    record.methods = methods;
+    record.method_count = 2;
+    record.shared_methods = shared_methods;
+    record.shared_method_count = 1;
+    record.properties = properties;
+    record.property_count = 1;
+    record.shared_properties = shared_properties;
+    record.shared_property_count = 1;
+    record.events = events;
+    record.event_count = 1;
+  }
+};
+
+TEST(RegisterClassDefinitionTest, RoundsDataSizeUpToSixteen) {
+  const struct {
+    uint64_t stored, registered;
+  } kRows[] = {{0, 0}, {1, 16}, {16, 16}, {17, 32}, {48, 48}, {160, 160}, {192, 192}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.stored);
+    InProcessPlugin plugin;
+    TestClass test(row.stored);
+    RegisterClassDefinition(&test.record);
+    EXPECT_EQ(test.record.data_size, row.registered);
+    ASSERT_EQ(plugin.host().registrations().size(), 1u);
+    EXPECT_EQ(plugin.host().registrations()[0].cls.data_size, row.registered);
+  }
+}
+
+TEST(RegisterClassDefinitionTest, AdaptsEveryFlaggedListAndStampsTheVersion) {
+  InProcessPlugin plugin(sim::HostOfVersion(2013.03));
+  TestClass test(8);
+  RegisterClassDefinition(&test.record);
+  EXPECT_EQ(test.record.version, 12u);
+  EXPECT_EQ(test.record.flags, 0x4u);
+  EXPECT_EQ(test.methods[0].flags, 0x4u);
+  EXPECT_EQ(test.methods[1].flags, 0x4u);
+  EXPECT_EQ(test.shared_methods[0].flags, 0x6u);
+  EXPECT_EQ(test.properties[0].flags, 0x6u);
+  EXPECT_EQ(test.shared_properties[0].flags, 0x4u);
+  EXPECT_EQ(test.methods[0].attributes[0], 7u);
+  EXPECT_STREQ(test.events[0].declaration, "E");
+  EXPECT_EQ(plugin.host().registrations()[0].cls.version, 12u);
+  EXPECT_EQ(test.record.data_offset, sim::kInstanceHeaderBytes);  // the host wrote it
+}
+
+TEST(RegisterClassDefinitionTest, SkipsListsWithoutPointer) {
+  InProcessPlugin plugin;
+  TestClass test(8);
+  test.record.methods = nullptr;
+  test.record.shared_properties = nullptr;
+  RegisterClassDefinition(&test.record);
+  EXPECT_EQ(test.methods[0].flags, 0x308u);
+  EXPECT_EQ(plugin.host().registrations().size(), 1u);
+}
+
+TEST(RegisterClassDefinitionTest, HostWithoutTheServiceStillAdaptsTheRecord) {
+  sim::HostConfig config = sim::HostOfVersion(2019.0);
+  config.missing = {"PluginRegisterClass"};
+  InProcessPlugin plugin(config);
+  TestClass test(17);
+  RegisterClassDefinition(&test.record);
+  EXPECT_TRUE(plugin.host().registrations().empty());
+  EXPECT_EQ(test.record.flags, 0x4u);
+  EXPECT_EQ(test.record.data_size, 32u);
+  EXPECT_EQ(test.record.version, 13u);
+}
+
+}  // namespace
+}  // namespace qel

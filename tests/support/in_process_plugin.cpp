@@ -1,0 +1,16 @@
+#include "support/in_process_plugin.h"
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+#include "entry/plugin_state.h"
+
+namespace qel::testing {
+
+InProcessPlugin::InProcessPlugin(sim::HostConfig config) : host_(std::move(config)) {
+  ResetPluginStateForTesting(host_.config().null_resolver ? nullptr : host_.HostResolver(),
+                             host_.config().version.value_or(0.0));
+  ResetHostServicesForTesting();
+  SetDebugging(0);
+}
+
+}  // namespace qel::testing
