@@ -17,7 +17,7 @@ case "$plugin" in
       esac
     done <<<"$imports"
     # The export table lists "[Ordinal/Name Pointer] Table" rows as "[ n] name".
-    exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^\s*\[/ {print $NF} on && /^\s*$/ {on=0}' <<<"$dump")
+    exports=$(awk '/Ordinal\/Name Pointer/ {on=1; next} on && /^[ \t]*\[/ {print $NF} on && /^[ \t]*$/ {on=0}' <<<"$dump")
     ;;
   *)
     exports=$("$tool" -D --defined-only "$plugin" | awk '{print $NF}')
