@@ -16,8 +16,8 @@ SimHost* active_host = nullptr;
 constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
 
 const char* const kHostClasses[] = {
-    "RuntimeException",    "OutOfMemoryException", "OutOfBoundsException", "IllegalCastException",
-    "NilObjectException",  "FolderItem",           "MemoryBlock",
+    "RuntimeException",   "OutOfMemoryException", "OutOfBoundsException", "IllegalCastException",
+    "NilObjectException", "FolderItem",           "MemoryBlock",
 };
 
 void* ResolveThroughActiveHost(const char* name);
@@ -104,9 +104,9 @@ ModuleRecord Snapshot(const ModuleDefinition& m) {
   r.properties = SnapshotList<PropertyRecord>(m.properties, m.property_count);
   r.enumeration_count = m.enumeration_count;
   r.flags = m.flags;
-  r.host_words_zero = AllZero(m.host_list0) && AllZero(m.host_list1) && AllZero(m.host_words) &&
-                      std::all_of(std::begin(m.host_tail), std::end(m.host_tail),
-                                  [](uint8_t b) { return b == 0; });
+  r.host_words_zero =
+      AllZero(m.host_list0) && AllZero(m.host_list1) && AllZero(m.host_words) &&
+      std::all_of(std::begin(m.host_tail), std::end(m.host_tail), [](uint8_t b) { return b == 0; });
   return r;
 }
 
@@ -128,7 +128,8 @@ struct SimHost::String {
 
 class SimHost::Library {
  public:
-  Library(void* handle, std::string copy_path) : handle_(handle), copy_path_(std::move(copy_path)) {}
+  Library(void* handle, std::string copy_path)
+      : handle_(handle), copy_path_(std::move(copy_path)) {}
   ~Library() { UnloadLibraryCopy(handle_, copy_path_); }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -198,8 +199,7 @@ struct SimHost::Services {
                             kREALTextEncodingUnknown);
   }
 
-  static HostString BuildStringWithEncoding(const void* bytes, uint32_t length,
-                                            uint32_t encoding) {
+  static HostString BuildStringWithEncoding(const void* bytes, uint32_t length, uint32_t encoding) {
     Host().Record("REALBuildStringWithEncoding");
     return Host().NewString(std::string(static_cast<const char*>(bytes), length), encoding);
   }
@@ -255,7 +255,8 @@ struct SimHost::Services {
     SimHost& host = Host();
     host.Record("REALLoadGlobalMethod");
     if (module == nullptr && declaration != nullptr &&
-        std::strcmp(declaration, kLenBDeclaration) == 0 && host.config_.missing.count("LenB") == 0) {
+        std::strcmp(declaration, kLenBDeclaration) == 0 &&
+        host.config_.missing.count("LenB") == 0) {
       return reinterpret_cast<void*>(&LenB);
     }
     return nullptr;
@@ -506,9 +507,9 @@ HostObject SimHost::NewInstance(const std::string& class_name) {
   if (registered != classes_.end()) {
     object->cls = registered->second;
     data_size = object->cls->data_size;
-  } else if (std::find_if(std::begin(kHostClasses), std::end(kHostClasses), [&](const char* c) {
-               return class_name == c;
-             }) == std::end(kHostClasses) ||
+  } else if (std::find_if(std::begin(kHostClasses), std::end(kHostClasses),
+                          [&](const char* c) { return class_name == c; }) ==
+                 std::end(kHostClasses) ||
              config_.missing_classes.count(class_name) != 0) {
     return nullptr;
   }
@@ -540,8 +541,7 @@ int SimHost::RefCount(const void* handle) const {
   return 0;
 }
 
-void* SimHost::MethodFunction(const std::string& class_name,
-                              const std::string& declaration) const {
+void* SimHost::MethodFunction(const std::string& class_name, const std::string& declaration) const {
   const ClassDefinition* cls = FindClass(class_name);
   for (uint64_t i = 0; cls != nullptr && cls->methods != nullptr && i < cls->method_count; ++i) {
     if (Text(cls->methods[i].declaration) == declaration) return cls->methods[i].function;
@@ -615,7 +615,8 @@ bool SimHost::SetProperty(HostObject object, const std::string& name, const Prop
     if (auto v = std::get_if<HostObject>(&value)) std::memcpy(at, v, sizeof *v);
     return true;
   }
-  if (auto v = std::get_if<int64_t>(&value); v != nullptr && (type == "integer" || type == "int64")) {
+  if (auto v = std::get_if<int64_t>(&value);
+      v != nullptr && (type == "integer" || type == "int64")) {
     reinterpret_cast<void (*)(HostObject, int64_t, int64_t)>(p->setter)(object, parameter, *v);
     return true;
   }

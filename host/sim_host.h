@@ -90,9 +90,9 @@ struct ModuleRecord {
 struct Registration {
   enum class Kind { kClass, kClassExtension, kMethod, kModule };
   Kind kind = Kind::kClass;
-  ClassRecord cls;       // kClass, kClassExtension
-  MethodRecord method;   // kMethod
-  ModuleRecord module;   // kModule
+  ClassRecord cls;               // kClass, kClassExtension
+  MethodRecord method;           // kMethod
+  ModuleRecord module;           // kModule
   const void* record = nullptr;  // the plug-in's own record, kept as a real host keeps it
 };
 

@@ -19,21 +19,22 @@ int64_t SelectionRequestWithResult(HostObject instance) noexcept {
   return 0;
 }
 
+// clang-format off
 PropertyDefinition properties[] = {
-    {nullptr, "LastError", "Integer", 0, 0, kStandardAccessor, kStandardAccessor, 0, {}, 0,
-     nullptr},
+    {nullptr, "LastError", "Integer", 0, 0, kStandardAccessor, kStandardAccessor, 0, {}, 0, nullptr},
 };
 
+// Columns: function, setter, declaration, flags, alignment, attributes.
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&SelectionRequest), nullptr, "GetSelection", 0, 0, {}},
-    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "CountItems as integer", 0, 0,
-     {}},
-    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr,
-     "Item(index as integer) as folderitem", 0, 0, {}},
+    {reinterpret_cast<void*>(&SelectionRequest),           nullptr, "GetSelection",                         0, 0, {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "CountItems as integer",                0, 0, {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "Item(index as integer) as folderitem", 0, 0, {}},
 };
+// clang-format on
 
 }  // namespace
 
+// clang-format off
 ClassDefinition FinderSelectionClass = {
     15,                                       // version
     0,                                        //
@@ -58,5 +59,6 @@ ClassDefinition FinderSelectionClass = {
     0,                                        //
     {},                                       // host tail
 };
+// clang-format on
 
 }  // namespace qel

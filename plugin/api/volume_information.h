@@ -12,13 +12,13 @@ namespace qel {
 // an 8-byte slot; a Boolean is the first byte of its slot. The three handles
 // each hold one reference, given back by the destructor.
 struct VolumeInformationData {
-  int64_t total_bytes;   // Totalbytes
-  int64_t free_bytes;    // Freebytes
-  int64_t total_blocks;  // Totalblocks
-  int64_t free_blocks;   // Freeblocks
-  int64_t file_count;    // FileCount
-  int64_t folder_count;  // FolderCount
-  int64_t block_size;    // Blocksize
+  int64_t total_bytes;               // Totalbytes
+  int64_t free_bytes;                // Freebytes
+  int64_t total_blocks;              // Totalblocks
+  int64_t free_blocks;               // Freeblocks
+  int64_t file_count;                // FileCount
+  int64_t folder_count;              // FolderCount
+  int64_t block_size;                // Blocksize
   int64_t next_allocation;           // NextAllocation
   int64_t resource_fork_clump_size;  // ResourceForkClumpSize
   int64_t data_fork_clump_size;      // DataForkClumpSize
@@ -34,9 +34,9 @@ struct VolumeInformationData {
   int64_t drive_number;     // DriveNumber
   uint8_t software_locked;  // SoftwareLocked
   uint8_t slot136[7];
-  int64_t driver_ref_num;  // DriverRefNum
-  HostObject root;         // Root, a FolderItem
-  HostString name;         // Name
+  int64_t driver_ref_num;       // DriverRefNum
+  HostObject root;              // Root, a FolderItem
+  HostString name;              // Name
   uint8_t limited_information;  // LimitedInformation
   uint8_t slot168[7];
   HostObject root_fs_ref;  // RootFSRef, a MemoryBlock

@@ -49,6 +49,7 @@ void SetDebugging(uint8_t on) noexcept { debugging = on != 0 ? 1 : 0; }
 
 bool IsDebugging() noexcept { return debugging != 0; }
 
+// clang-format off
 PropertyDefinition DebuggingProperty = {
     nullptr,                                   // group
     "Debugging",                               // name
@@ -62,5 +63,6 @@ PropertyDefinition DebuggingProperty = {
     1,                                         // attribute count
     kHiddenAttribute,                          // attributes
 };
+// clang-format on
 
 }  // namespace qel

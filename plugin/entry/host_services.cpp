@@ -37,14 +37,29 @@ enum Service : size_t {
 };
 
 constexpr const char* kServiceNames[] = {
-    "PluginRegisterClass",      "PluginRegisterClassExtension", "PluginRegisterMethod",
-    "PluginRegisterModule",     "REALBuildString",              "REALBuildStringWithEncoding",
-    "REALConvertString",        "REALSetStringEncoding",        "REALGetStringEncoding",
-    "PluginGetStringData",      "PluginDisposeStringData",      "StringGetCString",
-    "REALLoadGlobalMethod",     "REALLockString",               "REALUnlockString",
-    "REALLockObject",           "REALUnlockObject",             "PluginNewInstance",
-    "REALSetPropValueString",   "REALSetPropValueInteger",      "RuntimeRaiseException",
-    "REALpathFromFolderItem",   "LenB",
+    "PluginRegisterClass",
+    "PluginRegisterClassExtension",
+    "PluginRegisterMethod",
+    "PluginRegisterModule",
+    "REALBuildString",
+    "REALBuildStringWithEncoding",
+    "REALConvertString",
+    "REALSetStringEncoding",
+    "REALGetStringEncoding",
+    "PluginGetStringData",
+    "PluginDisposeStringData",
+    "StringGetCString",
+    "REALLoadGlobalMethod",
+    "REALLockString",
+    "REALUnlockString",
+    "REALLockObject",
+    "REALUnlockObject",
+    "PluginNewInstance",
+    "REALSetPropValueString",
+    "REALSetPropValueInteger",
+    "RuntimeRaiseException",
+    "REALpathFromFolderItem",
+    "LenB",
 };
 static_assert(std::size(kServiceNames) == kServiceCount);
 

@@ -43,7 +43,8 @@ extern "C" QEL_EXPORT void REALPluginMain(qel::Resolver resolver) noexcept {
 
   // A host too old to take our interface version still gets the registrations.
   using RegisterVersion = void (*)(uint32_t);
-  if (auto register_version = reinterpret_cast<RegisterVersion>(resolver("RegisterPluginVersion"))) {
+  if (auto register_version =
+          reinterpret_cast<RegisterVersion>(resolver("RegisterPluginVersion"))) {
     register_version(PluginApiVersion());
   }
   PluginEntry();

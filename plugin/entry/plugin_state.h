@@ -10,9 +10,9 @@ namespace qel {
 // Turns a service name into the host's address for it, or null.
 using Resolver = void* (*)(const char* name);
 
-Resolver HostResolver() noexcept;  // null until the entry has run
-double HostVersion() noexcept;     // 0.0 until the host has answered
-uint32_t PluginApiVersion() noexcept;  // 15 until the entry has run
+Resolver HostResolver() noexcept;       // null until the entry has run
+double HostVersion() noexcept;          // 0.0 until the host has answered
+uint32_t PluginApiVersion() noexcept;   // 15 until the entry has run
 const char* PluginIdentity() noexcept;  // the short name, once recorded
 
 // The plug-in interface version a host of this version speaks (9 to 13).

@@ -18,7 +18,8 @@ using HostString = HostStringOpaque*;
 using HostObject = HostObjectOpaque*;
 
 // The all-ones word in an accessor field asks for the host's standard accessor.
-inline void* const kStandardAccessor = reinterpret_cast<void*>(~uintptr_t{0});
+inline void* const kStandardAccessor =
+    reinterpret_cast<void*>(~uintptr_t{0});  // NOLINT(performance-no-int-to-ptr): the host's format
 
 struct AttributeEntry {
   const char* name;

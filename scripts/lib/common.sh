@@ -1,6 +1,6 @@
 # Shared by the scripts: the packages the project needs, installed when missing.
 
-QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64)
+QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 clang-format clang-tidy)
 
 qel_ensure_packages() {
   local missing=() package

@@ -1,9 +1,10 @@
+#include "api/volume_information.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "api/volume_information.h"
 #include "support/loaded_plugin.h"
 
 namespace qel {

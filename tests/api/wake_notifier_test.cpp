@@ -1,15 +1,16 @@
+#include "api/wake_notifier.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "api/wake_notifier.h"
 #include "support/loaded_plugin.h"
 
 namespace qel {
 namespace {
 
-const char* const kProperties[] = {"Valid",      "LastSleepTime", "LastWakeTime",
-                                   "SleepCount", "WakeCount",     "HadSleeped",
+const char* const kProperties[] = {"Valid",        "LastSleepTime",   "LastWakeTime",
+                                   "SleepCount",   "WakeCount",       "HadSleeped",
                                    "DisableSleep", "SleepEventCount", "CallEvents"};
 
 class WakeNotifierTest : public ::testing::Test {

@@ -21,7 +21,6 @@ struct LogCase {
 };
 void PrintTo(const LogCase& row, std::ostream* out) { *out << row.name; }
 
-
 class DebugLogTest : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(DebugLogTest, WritesOneDebuggerStringWithThePrefix) {

@@ -108,7 +108,7 @@ TEST(CStringOfHostStringTest, GivesBytesAndLengthAskingLenBFirst) {
   std::vector<std::string> order;
   for (const auto& call : host.calls()) order.push_back(call.service);
   EXPECT_EQ(order, (std::vector<std::string>{"REALLoadGlobalMethod", "LenB", "StringGetCString",
-                                              "LenB", "StringGetCString"}));
+                                             "LenB", "StringGetCString"}));
 }
 
 TEST(CStringOfHostStringTest, WithoutLengthSlotStillBindsLenB) {

@@ -20,7 +20,6 @@ struct VersionCase {
 };
 void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
 
-
 class PluginVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
 // The interface version is both reported to the host and stamped into every class record.
@@ -34,10 +33,14 @@ TEST_P(PluginVersionTest, DerivesTheInterfaceVersionFromTheHost) {
 }
 
 const VersionCase kVersionCases[] = {
-    {"Far2100", 2100.0, 13},         {"Exactly2013_04", 2013.04, 13},
-    {"Between03And04", 2013.035, 12}, {"Exactly2013_03", 2013.03, 12},
-    {"Exactly2013_0", 2013.0, 11},   {"JustBelow2013", 2012.9999, 10},
-    {"Exactly2012_0", 2012.0, 10},   {"JustBelow2012", 2011.9999, 9},
+    {"Far2100", 2100.0, 13},
+    {"Exactly2013_04", 2013.04, 13},
+    {"Between03And04", 2013.035, 12},
+    {"Exactly2013_03", 2013.03, 12},
+    {"Exactly2013_0", 2013.0, 11},
+    {"JustBelow2013", 2012.9999, 10},
+    {"Exactly2012_0", 2012.0, 10},
+    {"JustBelow2012", 2011.9999, 9},
     {"Zero", 0.0, 9},
 };
 INSTANTIATE_TEST_SUITE_P(Table, PluginVersionTest, ::testing::ValuesIn(kVersionCases),
@@ -84,8 +87,9 @@ TEST(PluginMainTest, ReportsTheVersionThenRegistersInOrder) {
   auto host = LoadPlugin();
   std::string services;
   for (const sim::ServiceCall& call : host->calls()) services += call.service + " ";
-  EXPECT_EQ(services, "RegisterPluginVersion PluginRegisterClass PluginRegisterClass "
-                      "PluginRegisterClass ");
+  EXPECT_EQ(services,
+            "RegisterPluginVersion PluginRegisterClass PluginRegisterClass "
+            "PluginRegisterClass ");
   EXPECT_EQ(RegisteredClassNames(*host), kClassOrder);
 }
 

@@ -17,7 +17,6 @@ struct FlagsCase {
 };
 void PrintTo(const FlagsCase& row, std::ostream* out) { *out << row.name; }
 
-
 class AdaptMemberFlagsTest : public ::testing::TestWithParam<FlagsCase> {};
 
 TEST_P(AdaptMemberFlagsTest, RewritesForTheHostAndIsIdempotent) {

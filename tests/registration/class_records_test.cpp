@@ -69,8 +69,8 @@ TEST(ClassRecordsTest, NewHostReceivesTheStoredRecords) {
 TEST(ClassRecordsTest, OldHostReceivesTheWakeNotifierRewritten) {
   auto host = testing::LoadPlugin(sim::HostOfVersion(2020.0199));
   std::string expected = kClassesOnNewHost;
-  for (const auto& [stored, adapted] : {std::pair{"flags 0x308", "flags 0x4"},
-                                        std::pair{"flags 0x30a", "flags 0x6"}}) {
+  for (const auto& [stored, adapted] :
+       {std::pair{"flags 0x308", "flags 0x4"}, std::pair{"flags 0x30a", "flags 0x6"}}) {
     for (size_t at = expected.find(stored); at != std::string::npos;
          at = expected.find(stored, at)) {
       expected.replace(at, std::strlen(stored), adapted);
