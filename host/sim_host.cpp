@@ -32,7 +32,7 @@ std::string Lower(std::string text) {
 
 Accessor AccessorOf(const void* field) {
   if (field == nullptr) return Accessor::kNone;
-  return field == kStandardAccessor ? Accessor::kStandard : Accessor::kFunction;
+  return field == QEL_STANDARD_ACCESSOR ? Accessor::kStandard : Accessor::kFunction;
 }
 
 template <size_t N>
@@ -566,7 +566,7 @@ std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::
   if (p == nullptr || p->getter == nullptr) return std::nullopt;
   const std::string type = Lower(Text(p->type));
   const auto parameter = static_cast<int64_t>(p->parameter);
-  if (p->getter == kStandardAccessor) {
+  if (p->getter == QEL_STANDARD_ACCESSOR) {
     const char* at = static_cast<const char*>(DataOf(object)) + p->parameter;
     if (type == "integer" || type == "int64") {
       int64_t value;
@@ -606,7 +606,7 @@ bool SimHost::SetProperty(HostObject object, const std::string& name, const Prop
   if (p == nullptr || p->setter == nullptr) return false;
   const std::string type = Lower(Text(p->type));
   const auto parameter = static_cast<int64_t>(p->parameter);
-  if (p->setter == kStandardAccessor) {
+  if (p->setter == QEL_STANDARD_ACCESSOR) {
     char* at = static_cast<char*>(DataOf(object)) + p->parameter;
     if (auto v = std::get_if<int64_t>(&value)) std::memcpy(at, v, sizeof *v);
     if (auto v = std::get_if<bool>(&value)) *at = *v ? 1 : 0;

@@ -22,6 +22,13 @@ case "$plugin" in
   *)
     exports=$("$tool" -D --defined-only "$plugin" | awk '{print $NF}')
     imports=""
+    # Loading the library runs none of its code: every table is static data.
+    initializers=$("$tool" "$plugin" | grep '_GLOBAL__sub_I_' || true)
+    if [ -n "$initializers" ]; then
+      echo "code that runs at load:"
+      echo "$initializers"
+      fail=1
+    fi
     ;;
 esac
 

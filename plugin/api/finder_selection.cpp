@@ -21,7 +21,7 @@ int64_t SelectionRequestWithResult(HostObject instance) noexcept {
 
 // clang-format off
 PropertyDefinition properties[] = {
-    {nullptr, "LastError", "Integer", 0, 0, kStandardAccessor, kStandardAccessor, 0, {}, 0, nullptr},
+    {nullptr, "LastError", "Integer", 0, 0, QEL_STANDARD_ACCESSOR, QEL_STANDARD_ACCESSOR, 0, {}, 0, nullptr},
 };
 
 // Columns: function, setter, declaration, flags, alignment, attributes.

@@ -36,36 +36,35 @@ void DestroyVolumeInformation(HostObject instance) noexcept {
   }
 }
 
-void* const kStandard = kStandardAccessor;
 constexpr MemberFlags kPropertyFlags = 0x6;
 
 // clang-format off
 // Every property is read-only. Columns: group, name, type, flags, alignment, getter, setter,
 // parameter, host words, attribute count, attributes.
 PropertyDefinition properties[] = {
-    {nullptr, "FileCount",             "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 32,  {}, 0, nullptr},
-    {nullptr, "FolderCount",           "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 40,  {}, 0, nullptr},
+    {nullptr, "FileCount",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 32,  {}, 0, nullptr},
+    {nullptr, "FolderCount",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 40,  {}, 0, nullptr},
     {nullptr, "Totalbytes",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBytes),  nullptr, 0,   {}, 0, nullptr},
     {nullptr, "Freebytes",             "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBytes),   nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "Blocksize",             "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 48,  {}, 0, nullptr},
+    {nullptr, "Blocksize",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 48,  {}, 0, nullptr},
     {nullptr, "Totalblocks",           "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBlocks), nullptr, 0,   {}, 0, nullptr},
     {nullptr, "Freeblocks",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBlocks),  nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "NextAllocation",        "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 56,  {}, 0, nullptr},
-    {nullptr, "ResourceForkClumpSize", "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 64,  {}, 0, nullptr},
-    {nullptr, "DataForkClumpSize",     "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 72,  {}, 0, nullptr},
-    {nullptr, "NextCatalogID",         "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 80,  {}, 0, nullptr},
-    {nullptr, "DefaultVolume",         "Boolean",     kPropertyFlags, 0, kStandard,                             nullptr, 104, {}, 0, nullptr},
-    {nullptr, "FileSystemID",          "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 96,  {}, 0, nullptr},
-    {nullptr, "FilesOpen",             "Boolean",     kPropertyFlags, 0, kStandard,                             nullptr, 88,  {}, 0, nullptr},
-    {nullptr, "Signature",             "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 112, {}, 0, nullptr},
-    {nullptr, "HardwareLocked",        "Boolean",     kPropertyFlags, 0, kStandard,                             nullptr, 120, {}, 0, nullptr},
-    {nullptr, "DriveNumber",           "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 128, {}, 0, nullptr},
-    {nullptr, "SoftwareLocked",        "Boolean",     kPropertyFlags, 0, kStandard,                             nullptr, 136, {}, 0, nullptr},
-    {nullptr, "DriverRefNum",          "Integer",     kPropertyFlags, 0, kStandard,                             nullptr, 144, {}, 0, nullptr},
-    {nullptr, "Root",                  "FolderItem",  kPropertyFlags, 0, kStandard,                             nullptr, 152, {}, 0, nullptr},
-    {nullptr, "RootFSRef",             "MemoryBlock", kPropertyFlags, 0, kStandard,                             nullptr, 176, {}, 0, nullptr},
-    {nullptr, "Name",                  "String",      kPropertyFlags, 0, kStandard,                             nullptr, 160, {}, 0, nullptr},
-    {nullptr, "LimitedInformation",    "Boolean",     kPropertyFlags, 0, kStandard,                             nullptr, 168, {}, 0, nullptr},
+    {nullptr, "NextAllocation",        "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 56,  {}, 0, nullptr},
+    {nullptr, "ResourceForkClumpSize", "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 64,  {}, 0, nullptr},
+    {nullptr, "DataForkClumpSize",     "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 72,  {}, 0, nullptr},
+    {nullptr, "NextCatalogID",         "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 80,  {}, 0, nullptr},
+    {nullptr, "DefaultVolume",         "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 104, {}, 0, nullptr},
+    {nullptr, "FileSystemID",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 96,  {}, 0, nullptr},
+    {nullptr, "FilesOpen",             "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 88,  {}, 0, nullptr},
+    {nullptr, "Signature",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 112, {}, 0, nullptr},
+    {nullptr, "HardwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 120, {}, 0, nullptr},
+    {nullptr, "DriveNumber",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 128, {}, 0, nullptr},
+    {nullptr, "SoftwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 136, {}, 0, nullptr},
+    {nullptr, "DriverRefNum",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 144, {}, 0, nullptr},
+    {nullptr, "Root",                  "FolderItem",  kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 152, {}, 0, nullptr},
+    {nullptr, "RootFSRef",             "MemoryBlock", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 176, {}, 0, nullptr},
+    {nullptr, "Name",                  "String",      kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 160, {}, 0, nullptr},
+    {nullptr, "LimitedInformation",    "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 168, {}, 0, nullptr},
 };
 
 MethodDefinition methods[] = {

@@ -25,22 +25,21 @@ void SetLastWakeTime(HostObject instance, int64_t, double value) noexcept {
   DataOf(instance)->last_wake_time = value;
 }
 
-void* const kStandard = kStandardAccessor;
 constexpr MemberFlags kPropertyFlags = 0x30a;
 
 // clang-format off
 // Columns: group, name, type, flags, alignment, getter, setter, parameter, host words,
 // attribute count, attributes.
 PropertyDefinition properties[] = {
-    {nullptr, "Valid",           "boolean", kPropertyFlags, 0, kStandard,                               nullptr,                                    128, {}, 0, nullptr},
+    {nullptr, "Valid",           "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    128, {}, 0, nullptr},
     {nullptr, "LastSleepTime",   "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastSleepTime), reinterpret_cast<void*>(&SetLastSleepTime), 0,   {}, 0, nullptr},
     {nullptr, "LastWakeTime",    "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastWakeTime),  reinterpret_cast<void*>(&SetLastWakeTime),  0,   {}, 0, nullptr},
-    {nullptr, "SleepCount",      "integer", kPropertyFlags, 0, kStandard,                               nullptr,                                    104, {}, 0, nullptr},
-    {nullptr, "WakeCount",       "integer", kPropertyFlags, 0, kStandard,                               nullptr,                                    120, {}, 0, nullptr},
-    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, 0, kStandard,                               kStandard,                                  96,  {}, 0, nullptr},
-    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, 0, kStandard,                               kStandard,                                  112, {}, 0, nullptr},
-    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, kStandard,                               kStandard,                                  136, {}, 0, nullptr},
-    {nullptr, "CallEvents",      "boolean", kPropertyFlags, 0, kStandard,                               kStandard,                                  144, {}, 0, nullptr},
+    {nullptr, "SleepCount",      "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    104, {}, 0, nullptr},
+    {nullptr, "WakeCount",       "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    120, {}, 0, nullptr},
+    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      96,  {}, 0, nullptr},
+    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      112, {}, 0, nullptr},
+    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      136, {}, 0, nullptr},
+    {nullptr, "CallEvents",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      144, {}, 0, nullptr},
 };
 
 // Declared so that programs written for systems that deliver them compile; never raised here.

@@ -17,9 +17,10 @@ struct HostObjectOpaque;
 using HostString = HostStringOpaque*;
 using HostObject = HostObjectOpaque*;
 
-// The all-ones word in an accessor field asks for the host's standard accessor.
-inline void* const kStandardAccessor =
-    reinterpret_cast<void*>(~uintptr_t{0});  // NOLINT(performance-no-int-to-ptr): the host's format
+// The all-ones word in an accessor field asks for the host's standard accessor. A macro:
+// only a cast written in place lands in static data, so the tables run no code at load.
+#define QEL_STANDARD_ACCESSOR \
+  (reinterpret_cast<void*>(~uintptr_t{0}))  // NOLINT(performance-no-int-to-ptr)
 
 struct AttributeEntry {
   const char* name;

@@ -15,9 +15,9 @@ struct TestClass {
                                  {nullptr, nullptr, "B", 0x40000, 0, {}}};
   MethodDefinition shared_methods[1] = {{nullptr, nullptr, "S", 0x30a, 0, {}}};
   PropertyDefinition properties[1] = {
-      {nullptr, "P", "Integer", 0x30a, 0, kStandardAccessor, nullptr, 0, {}, 0, nullptr}};
+      {nullptr, "P", "Integer", 0x30a, 0, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
   PropertyDefinition shared_properties[1] = {
-      {nullptr, "Q", "Integer", 0x308, 0, kStandardAccessor, nullptr, 0, {}, 0, nullptr}};
+      {nullptr, "Q", "Integer", 0x308, 0, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
   EventDefinition events[1] = {{"E", {}}};
   ClassDefinition record = {};
 
