@@ -151,46 +151,33 @@ struct SimHost::Services {
     Host().registered_plugin_version_ = version;
   }
 
-  static void RegisterClass(ClassDefinition* record) {
+  // Records the call and keeps a copy of what the record holds now.
+  static Registration& Keep(const char* service, Registration::Kind kind, const void* record) {
     SimHost& host = Host();
-    host.Record("PluginRegisterClass", record);
-    Registration r;
-    r.kind = Registration::Kind::kClass;
-    r.cls = Snapshot(*record);
+    host.Record(service, record);
+    Registration& r = host.registrations_.emplace_back();
+    r.kind = kind;
     r.record = record;
-    host.registrations_.push_back(std::move(r));
+    return r;
+  }
+
+  static void RegisterClass(ClassDefinition* record) {
+    Keep("PluginRegisterClass", Registration::Kind::kClass, record).cls = Snapshot(*record);
     record->data_offset = kInstanceHeaderBytes;
-    host.classes_[Text(record->name)] = record;
+    Host().classes_[Text(record->name)] = record;
   }
 
   static void RegisterClassExtension(ClassDefinition* record) {
-    SimHost& host = Host();
-    host.Record("PluginRegisterClassExtension", record);
-    Registration r;
-    r.kind = Registration::Kind::kClassExtension;
-    r.cls = Snapshot(*record);
-    r.record = record;
-    host.registrations_.push_back(std::move(r));
+    Keep("PluginRegisterClassExtension", Registration::Kind::kClassExtension, record).cls =
+        Snapshot(*record);
   }
 
   static void RegisterMethod(MethodDefinition* record) {
-    SimHost& host = Host();
-    host.Record("PluginRegisterMethod", record);
-    Registration r;
-    r.kind = Registration::Kind::kMethod;
-    r.method = Snapshot(*record);
-    r.record = record;
-    host.registrations_.push_back(std::move(r));
+    Keep("PluginRegisterMethod", Registration::Kind::kMethod, record).method = Snapshot(*record);
   }
 
   static void RegisterModule(ModuleDefinition* record) {
-    SimHost& host = Host();
-    host.Record("PluginRegisterModule", record);
-    Registration r;
-    r.kind = Registration::Kind::kModule;
-    r.module = Snapshot(*record);
-    r.record = record;
-    host.registrations_.push_back(std::move(r));
+    Keep("PluginRegisterModule", Registration::Kind::kModule, record).module = Snapshot(*record);
   }
 
   static HostString BuildString(const void* bytes, uint32_t length) {

@@ -5,27 +5,15 @@
 namespace qel {
 namespace {
 
-class FinderSelectionTest : public ::testing::Test {
+class FinderSelectionTest : public testing::InstanceTest {
  protected:
-  void SetUp() override {
-    host_ = testing::LoadPlugin();
-    instance_ = host_->NewInstance("FinderSelectionKVX");
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    host_->Release(instance_);
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
-  }
+  FinderSelectionTest() : InstanceTest("FinderSelectionKVX") {}
   void* Method(const char* declaration) {
     void* fn = host_->MethodFunction("FinderSelectionKVX", declaration);
     EXPECT_NE(fn, nullptr) << declaration;
     return fn;
   }
   int64_t LastError() { return std::get<int64_t>(*host_->GetProperty(instance_, "LastError")); }
-
-  std::unique_ptr<sim::SimHost> host_;
-  HostObject instance_ = nullptr;
 };
 
 TEST_F(FinderSelectionTest, GetSelectionFailsWithMinusOne) {

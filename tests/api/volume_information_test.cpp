@@ -10,19 +10,9 @@
 namespace qel {
 namespace {
 
-class VolumeInformationTest : public ::testing::Test {
+class VolumeInformationTest : public testing::InstanceTest {
  protected:
-  void SetUp() override {
-    host_ = testing::LoadPlugin();
-    instance_ = host_->NewInstance("VolumeInformationKVX");
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    if (instance_ != nullptr) host_->Release(instance_);
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_EQ(host_->LiveStrings(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
-  }
+  VolumeInformationTest() : InstanceTest("VolumeInformationKVX") {}
   VolumeInformationData& Data() {
     return *static_cast<VolumeInformationData*>(host_->DataOf(instance_));
   }
@@ -37,9 +27,6 @@ class VolumeInformationTest : public ::testing::Test {
     }
     return releases;
   }
-
-  std::unique_ptr<sim::SimHost> host_;
-  HostObject instance_ = nullptr;
 };
 
 TEST_F(VolumeInformationTest, NewInstanceReadsZeroFalseAndNil) {
@@ -134,11 +121,9 @@ TEST_F(VolumeInformationTest, HostReleasingTheInstanceRunsTheDestructor) {
 }
 
 TEST_F(VolumeInformationTest, HostWithoutUnlockServicesStillClearsTheHandles) {
-  host_ = nullptr;  // a different host for this one
   sim::HostConfig config;
   config.missing = {"REALUnlockString", "REALUnlockObject"};
-  host_ = testing::LoadPlugin(config);
-  instance_ = host_->NewInstance("VolumeInformationKVX");
+  Reload(config);
   HostString name = host_->NewString("Volume", kREALTextEncodingUTF8);
   Data().name = name;
   Destroy();

@@ -13,18 +13,9 @@ const char* const kProperties[] = {"Valid",        "LastSleepTime",   "LastWakeT
                                    "SleepCount",   "WakeCount",       "HadSleeped",
                                    "DisableSleep", "SleepEventCount", "CallEvents"};
 
-class WakeNotifierTest : public ::testing::Test {
+class WakeNotifierTest : public testing::InstanceTest {
  protected:
-  void SetUp() override {
-    host_ = testing::LoadPlugin();
-    instance_ = host_->NewInstance("WakeNotifierKVX");
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    host_->Release(instance_);
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
-  }
+  WakeNotifierTest() : InstanceTest("WakeNotifierKVX") {}
   // Every property as a number, Booleans as 0 or 1.
   double Read(const char* name) {
     auto value = host_->GetProperty(instance_, name);
@@ -37,9 +28,6 @@ class WakeNotifierTest : public ::testing::Test {
   const WakeNotifierData& Data() {
     return *static_cast<const WakeNotifierData*>(host_->DataOf(instance_));
   }
-
-  std::unique_ptr<sim::SimHost> host_;
-  HostObject instance_ = nullptr;
 };
 
 TEST_F(WakeNotifierTest, NewInstanceReadsZeroEverywhere) {

@@ -20,4 +20,20 @@ std::string RegisteredClassNames(const sim::SimHost& host) {
   return names;
 }
 
+void InstanceTest::SetUp() { Reload({}); }
+
+void InstanceTest::Reload(sim::HostConfig config) {
+  host_ = nullptr;
+  host_ = LoadPlugin(std::move(config));
+  instance_ = host_->NewInstance(class_name_);
+  ASSERT_NE(instance_, nullptr) << class_name_;
+}
+
+void InstanceTest::TearDown() {
+  if (instance_ != nullptr) host_->Release(instance_);
+  EXPECT_EQ(host_->LiveObjects(), 0u);
+  EXPECT_EQ(host_->LiveStrings(), 0u);
+  EXPECT_TRUE(host_->faults().empty());
+}
+
 }  // namespace qel::testing

@@ -1,6 +1,8 @@
 #ifndef QEL_TESTS_SUPPORT_LOADED_PLUGIN_H_
 #define QEL_TESTS_SUPPORT_LOADED_PLUGIN_H_
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -13,6 +15,21 @@ std::unique_ptr<sim::SimHost> LoadPlugin(sim::HostConfig config = {});
 
 // The names, in order, of the classes the host was given.
 std::string RegisteredClassNames(const sim::SimHost& host);
+
+// A freshly loaded plug-in and one new instance of a registered class; at the end the
+// instance goes back to the host, which must then hold nothing and have seen no fault.
+class InstanceTest : public ::testing::Test {
+ protected:
+  explicit InstanceTest(const char* class_name) : class_name_(class_name) {}
+  void SetUp() override;
+  void TearDown() override;
+  // Starts again on a host of this configuration.
+  void Reload(sim::HostConfig config);
+
+  const char* class_name_;
+  std::unique_ptr<sim::SimHost> host_;
+  HostObject instance_ = nullptr;
+};
 
 }  // namespace qel::testing
 
