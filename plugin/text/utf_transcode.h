@@ -1,0 +1,38 @@
+#ifndef QEL_TEXT_UTF_TRANSCODE_H_
+#define QEL_TEXT_UTF_TRANSCODE_H_
+
+// UTF-32 and UTF-8 to native UTF-16 in a buffer the caller sizes. The output
+// always ends in one zero unit that the returned count leaves out; surrogate
+// code values vanish and values above U+10FFFF become U+FFFD.
+
+#include <cstdint>
+
+namespace qel {
+
+// Indexed by a UTF-8 lead byte: the continuation bytes it announces.
+// Continuation bytes map to 0 here; IsLegalUtf8 rejects them as leads.
+extern const uint8_t Utf8TrailCount[256];
+
+// Indexed by the continuation count: what to subtract from a sequence's bytes
+// accumulated whole (value * 64 + byte, wrapping) to leave its code point.
+extern const uint32_t Utf8DecodeOffsets[6];
+
+// True if the `length` bytes from `sequence` on, lead byte first, form one
+// well-formed UTF-8 sequence of one to four bytes. Reads no further byte; the
+// lead byte's class is not checked against `length`.
+bool IsLegalUtf8(const uint8_t* sequence, uint32_t length) noexcept;
+
+// Writes `count` UTF-32 values to `target` as UTF-16, then one zero unit.
+// `target` holds 2 * count + 1 units. Returns units written, terminator excluded.
+uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) noexcept;
+
+// Writes the `length` UTF-8 bytes at `source` to `target` as UTF-16, then one
+// zero unit; U+FEFF and U+FFFE are dropped wherever they stand. Stops at the
+// first ill-formed or truncated sequence, keeping what came before, and logs
+// its offset while debugging. `target` holds length + 1 units and may be null
+// only when `length` is 0. Returns units written, terminator excluded.
+uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
+
+}  // namespace qel
+
+#endif  // QEL_TEXT_UTF_TRANSCODE_H_

@@ -1,0 +1,295 @@
+#include "text/utf_transcode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/debug_log.h"
+#include "support/case_name.h"
+#include "support/in_process_plugin.h"
+
+namespace qel {
+namespace {
+
+using testing::InProcessPlugin;
+
+constexpr uint16_t kSentinel = 0xAAAA;
+constexpr size_t kGuardUnits = 4;  // past the stated room, to catch a writer that overruns it
+
+// A target of exactly `room` units followed by guard units, all sentinels.
+std::vector<uint16_t> SentinelTarget(size_t room) {
+  return std::vector<uint16_t>(room + kGuardUnits, kSentinel);
+}
+
+// The first `count` units are `units`, then one zero unit, and nothing after it was touched.
+void ExpectWritten(const std::vector<uint16_t>& target, uint64_t count,
+                   const std::vector<uint16_t>& units) {
+  ASSERT_EQ(count, units.size());
+  EXPECT_EQ(std::vector<uint16_t>(target.begin(), target.begin() + units.size()), units);
+  EXPECT_EQ(target[units.size()], 0) << "terminator";
+  for (size_t i = units.size() + 1; i < target.size(); ++i) {
+    EXPECT_EQ(target[i], kSentinel) << "unit " << i << " past the terminator";
+  }
+}
+
+struct Utf8Case {
+  const char* name;
+  std::vector<uint8_t> input;
+  std::vector<uint16_t> units;
+  std::optional<uint32_t> stop;  // offset of the lead byte where conversion stops
+};
+constexpr std::optional<uint32_t> kNoStop;
+void PrintTo(const Utf8Case& row, std::ostream* out) { *out << row.name; }
+
+class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8Case> {
+ protected:
+  static void ExpectConverted(const Utf8Case& row) {
+    // Continuation bytes past the input would complete a cut-short sequence if read.
+    std::vector<uint8_t> source = row.input;
+    source.insert(source.end(), {0x80, 0x80, 0x80});
+    std::vector<uint16_t> target = SentinelTarget(row.input.size() + 1);
+    const auto length = static_cast<uint32_t>(row.input.size());
+    ExpectWritten(target, Utf8ToUtf16(source.data(), length, target.data()), row.units);
+  }
+};
+
+TEST_P(Utf8ToUtf16Test, ConvertsAndLogsTheStopWhileDebugging) {
+  InProcessPlugin plugin;
+  SetDebugging(1);
+  ExpectConverted(GetParam());
+  std::vector<std::string> expected_lines;
+  if (GetParam().stop.has_value()) {
+    expected_lines.push_back("KVX Debug: Illegal UTF-8 sequence! " +
+                             std::to_string(*GetParam().stop));
+  }
+  EXPECT_EQ(plugin.host().debug_lines(), expected_lines);
+}
+
+TEST_P(Utf8ToUtf16Test, ConvertsAlikeAndLogsNothingWhenNotDebugging) {
+  InProcessPlugin plugin;
+  ExpectConverted(GetParam());
+  EXPECT_TRUE(plugin.host().debug_lines().empty());
+}
+
+// clang-format off
+const Utf8Case kUtf8Cases[] = {
+    {"Empty",                   {},                                   {},                 kNoStop},
+    {"AsciiFillsTheRoom",       {0x61, 0x62, 0x63},                   {0x61, 0x62, 0x63}, kNoStop},
+    {"ZeroByteCounted",         {0x61, 0x00, 0x62},                   {0x61, 0x00, 0x62}, kNoStop},
+    {"TwoByteBounds",           {0xC2, 0x80, 0xDF, 0xBF},             {0x0080, 0x07FF},   kNoStop},
+    {"ThreeByteForms",          {0xE0, 0xA0, 0x80, 0xE2, 0x82, 0xAC}, {0x0800, 0x20AC},   kNoStop},
+    {"BelowSurrogates",         {0xED, 0x9F, 0xBF},                   {0xD7FF},           kNoStop},
+    {"FourByteGivesPair",       {0xF0, 0x9F, 0x98, 0x80},             {0xD83D, 0xDE00},   kNoStop},
+    {"FirstSupplementary",      {0xF0, 0x90, 0x80, 0x80},             {0xD800, 0xDC00},   kNoStop},
+    {"LastScalarValue",         {0xF4, 0x8F, 0xBF, 0xBF},             {0xDBFF, 0xDFFF},   kNoStop},
+    {"BomAtStartDropped",       {0xEF, 0xBB, 0xBF, 0x41},             {0x41},             kNoStop},
+    {"BomInsideTextDropped",    {0x41, 0xEF, 0xBB, 0xBF, 0x42},       {0x41, 0x42},       kNoStop},
+    {"FffeDropped",             {0x41, 0xEF, 0xBF, 0xBE, 0x42},       {0x41, 0x42},       kNoStop},
+    {"FfffKept",                {0xEF, 0xBF, 0xBF},                   {0xFFFF},           kNoStop},
+    {"EndsOnTheLastByte",       {0x61, 0xE2, 0x82, 0xAC},             {0x61, 0x20AC},     kNoStop},
+    {"TruncatedThreeByteStops", {0x61, 0x62, 0xE2, 0x82},             {0x61, 0x62},       2},
+    {"TruncatedFourByteStops",  {0x61, 0xF0, 0x9F, 0x98},             {0x61},             1},
+    {"LoneLeadAtEndStops",      {0x61, 0xC3},                         {0x61},             1},
+    {"EncodedSurrogateStops",   {0x61, 0xED, 0xA0, 0x80, 0x62},       {0x61},             1},
+    {"LastSurrogateStops",      {0xED, 0xBF, 0xBF},                   {},                 0},
+    {"AsciiAfterEdLeadStops",   {0x61, 0xED, 0x41, 0x80},             {0x61},             1},
+    {"AsciiAfterF4LeadStops",   {0xF4, 0x41, 0x80, 0x80},             {},                 0},
+    {"AsciiAsThirdByteStops",   {0xE2, 0x82, 0x41},                   {},                 0},
+    {"AsciiAsFourthByteStops",  {0xF0, 0x9F, 0x98, 0x41},             {},                 0},
+    {"OverlongZeroStops",       {0x61, 0xC0, 0x80},                   {0x61},             1},
+    {"OverlongC1Stops",         {0xC1, 0xBF},                         {},                 0},
+    {"OverlongThreeByteStops",  {0xE0, 0x9F, 0xBF},                   {},                 0},
+    {"OverlongFourByteStops",   {0xF0, 0x8F, 0xBF, 0xBF},             {},                 0},
+    {"AboveMaximumStops",       {0x61, 0xF4, 0x90, 0x80, 0x80},       {0x61},             1},
+    {"LoneContinuationStops",   {0x61, 0x80, 0x62},                   {0x61},             1},
+    {"LastContinuationStops",   {0xBF},                               {},                 0},
+    {"StopsAtTheFirstProblem",  {0xC3, 0xA9, 0x80, 0xC0, 0x80},       {0xE9},             2},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ToUtf16Test, ::testing::ValuesIn(kUtf8Cases),
+                         testing::CaseName());
+
+TEST(Utf8ToUtf16Test, LeadBytesF5ToFfStopWhateverFollows) {
+  InProcessPlugin plugin;
+  SetDebugging(1);
+  for (unsigned lead = 0xF5; lead <= 0xFF; ++lead) {
+    SCOPED_TRACE(lead);
+    plugin.host().ClearDebugLines();
+    // Enough continuation bytes for the longest announced form, so none is cut short.
+    std::vector<uint8_t> input = {0x61, 0x00, 0x80, 0x80, 0x80, 0x80, 0x80, 0x62};
+    input[1] = static_cast<uint8_t>(lead);
+    std::vector<uint16_t> target = SentinelTarget(input.size() + 1);
+    const auto length = static_cast<uint32_t>(input.size());
+    ExpectWritten(target, Utf8ToUtf16(input.data(), length, target.data()), {0x61});
+    EXPECT_EQ(plugin.host().debug_lines(),
+              std::vector<std::string>{"KVX Debug: Illegal UTF-8 sequence! 1"});
+  }
+}
+
+TEST(Utf8ToUtf16Test, EmptyInputMayComeWithANullTarget) {
+  InProcessPlugin plugin;
+  SetDebugging(1);
+  EXPECT_EQ(Utf8ToUtf16(nullptr, 0, nullptr), 0u);
+  EXPECT_TRUE(plugin.host().debug_lines().empty());
+}
+
+// The shortest UTF-8 form of a scalar value.
+void AppendUtf8(uint32_t v, std::vector<uint8_t>& out) {
+  auto byte = [](uint32_t bits) { return static_cast<uint8_t>(bits); };
+  if (v < 0x80) {
+    out.push_back(byte(v));
+  } else if (v < 0x800) {
+    out.insert(out.end(), {byte(0xC0 | (v >> 6)), byte(0x80 | (v & 0x3F))});
+  } else if (v < 0x10000) {
+    out.insert(out.end(),
+               {byte(0xE0 | (v >> 12)), byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
+  } else {
+    out.insert(out.end(), {byte(0xF0 | (v >> 18)), byte(0x80 | ((v >> 12) & 0x3F)),
+                           byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
+  }
+}
+
+// Every scalar value as UTF-8 must come out as Utf32ToUtf16 writes it, less the two dropped.
+TEST(Utf8ToUtf16Test, EveryScalarValueDecodesAsUtf32ToUtf16Encodes) {
+  InProcessPlugin plugin;
+  SetDebugging(1);
+  std::vector<uint8_t> utf8;
+  std::vector<uint32_t> utf32;
+  for (uint32_t v = 0; v <= 0x10FFFF; ++v) {
+    if (v >= 0xD800 && v <= 0xDFFF) continue;
+    AppendUtf8(v, utf8);
+    if (v != 0xFEFF && v != 0xFFFE) utf32.push_back(v);
+  }
+  std::vector<uint16_t> from_utf8(utf8.size() + 1, kSentinel);
+  std::vector<uint16_t> from_utf32(2 * utf32.size() + 1, kSentinel);
+  const uint32_t utf8_count =
+      Utf8ToUtf16(utf8.data(), static_cast<uint32_t>(utf8.size()), from_utf8.data());
+  const uint64_t utf32_count = Utf32ToUtf16(utf32.data(), utf32.size(), from_utf32.data());
+  ASSERT_EQ(utf8_count, utf32_count);
+  from_utf8.resize(utf8_count + 1);
+  from_utf32.resize(utf32_count + 1);
+  EXPECT_TRUE(from_utf8 == from_utf32);  // millions of units: no element dump
+  EXPECT_TRUE(plugin.host().debug_lines().empty());
+}
+
+TEST(Utf8TrailCountTest, AnnouncesContinuationsByLeadByteRange) {
+  InProcessPlugin plugin;
+  struct Range {
+    unsigned first, last, count;
+  };
+  const Range ranges[] = {{0x00, 0xBF, 0}, {0xC0, 0xDF, 1}, {0xE0, 0xEF, 2},
+                          {0xF0, 0xF7, 3}, {0xF8, 0xFB, 4}, {0xFC, 0xFF, 5}};
+  for (const Range& range : ranges) {
+    for (unsigned lead = range.first; lead <= range.last; ++lead) {
+      EXPECT_EQ(Utf8TrailCount[lead], range.count) << "lead " << lead;
+    }
+  }
+}
+
+// Each offset is what the smallest lead of its class and zero-payload continuations add up to.
+TEST(Utf8DecodeOffsetsTest, CancelTheMarkerBitsOfEachSequenceLength) {
+  InProcessPlugin plugin;
+  const uint8_t smallest_leads[] = {0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  for (uint32_t trail = 0; trail < 6; ++trail) {
+    uint32_t markers = smallest_leads[trail];
+    for (uint32_t i = 0; i < trail; ++i) markers = markers * 64 + 0x80;
+    EXPECT_EQ(Utf8DecodeOffsets[trail], markers) << "trail " << trail;
+  }
+}
+
+struct LegalityCase {
+  const char* name;
+  std::vector<uint8_t> sequence;  // exactly the bytes IsLegalUtf8 may read
+  bool legal;
+};
+void PrintTo(const LegalityCase& row, std::ostream* out) { *out << row.name; }
+
+class IsLegalUtf8Test : public ::testing::TestWithParam<LegalityCase> {};
+
+TEST_P(IsLegalUtf8Test, JudgesTheWholeSequence) {
+  InProcessPlugin plugin;
+  const std::vector<uint8_t>& sequence = GetParam().sequence;
+  EXPECT_EQ(IsLegalUtf8(sequence.data(), static_cast<uint32_t>(sequence.size())), GetParam().legal);
+}
+
+// clang-format off
+const LegalityCase kLegalityCases[] = {
+    {"LengthZero",                {},                                   false},
+    {"Ascii",                     {0x7F},                               true},
+    {"ContinuationAsLead",        {0x80},                               false},
+    {"ContinuationAsLeadOfTwo",   {0xBF, 0x80},                         false},
+    {"C1Lead",                    {0xC1, 0xBF},                         false},
+    {"C2Lead",                    {0xC2, 0x80},                         true},
+    {"ContinuationAboveBf",       {0xC2, 0xC0},                         false},
+    {"E0BelowA0",                 {0xE0, 0x9F, 0xBF},                   false},
+    {"E0FromA0",                  {0xE0, 0xA0, 0x80},                   true},
+    {"EdUpTo9f",                  {0xED, 0x9F, 0xBF},                   true},
+    {"EdFromA0",                  {0xED, 0xA0, 0x80},                   false},
+    {"F0Below90",                 {0xF0, 0x8F, 0xBF, 0xBF},             false},
+    {"F0From90",                  {0xF0, 0x90, 0x80, 0x80},             true},
+    {"F4UpTo8f",                  {0xF4, 0x8F, 0xBF, 0xBF},             true},
+    {"F4From90",                  {0xF4, 0x90, 0x80, 0x80},             false},
+    {"F5Lead",                    {0xF5, 0x80, 0x80, 0x80},             false},
+    {"FourthNotContinuation",     {0xF1, 0x80, 0x80, 0x7F},             false},
+    {"FiveBytes",                 {0xC2, 0x80, 0x80, 0x80, 0x80},       false},
+    {"SixBytes",                  {0x41, 0x80, 0x80, 0x80, 0x80, 0x80}, false},
+    {"ClassNotMatchedToLength",   {0xE2},                               true},
+    {"SecondByteRuleAtLengthTwo", {0xF4, 0x90},                         false},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Table, IsLegalUtf8Test, ::testing::ValuesIn(kLegalityCases),
+                         testing::CaseName());
+
+struct Utf32Case {
+  const char* name;
+  std::vector<uint32_t> input;
+  std::vector<uint16_t> units;
+};
+void PrintTo(const Utf32Case& row, std::ostream* out) { *out << row.name; }
+
+class Utf32ToUtf16Test : public ::testing::TestWithParam<Utf32Case> {};
+
+TEST_P(Utf32ToUtf16Test, WritesUnitsAndOneTerminator) {
+  InProcessPlugin plugin;
+  SetDebugging(1);
+  const Utf32Case& row = GetParam();
+  std::vector<uint16_t> target = SentinelTarget(2 * row.input.size() + 1);
+  ExpectWritten(target, Utf32ToUtf16(row.input.data(), row.input.size(), target.data()), row.units);
+  EXPECT_TRUE(plugin.host().debug_lines().empty());
+}
+
+// clang-format off
+const Utf32Case kUtf32Cases[] = {
+    {"Empty",                   {},                           {}},
+    {"ZeroCounted",             {0x41, 0x0000, 0x42},         {0x41, 0x0000, 0x42}},
+    {"SurrogatesDropped",       {0x41, 0xD800, 0xDFFF, 0x42}, {0x41, 0x42}},
+    {"AroundSurrogates",        {0xD7FF, 0xE000},             {0xD7FF, 0xE000}},
+    {"ByteOrderMarksKept",      {0xFEFF, 0xFFFE},             {0xFEFF, 0xFFFE}},
+    {"LastBmpValue",            {0xFFFF},                     {0xFFFF}},
+    {"SupplementaryGivesPair",  {0x1F600},                    {0xD83D, 0xDE00}},
+    {"SupplementaryBounds",     {0x10000, 0x10FFFF},          {0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
+    {"AboveMaximumBecomesFffd", {0x110000, 0xFFFFFFFF},       {0xFFFD, 0xFFFD}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Table, Utf32ToUtf16Test, ::testing::ValuesIn(kUtf32Cases),
+                         testing::CaseName());
+
+TEST(Utf32ToUtf16Test, SupplementaryValuesFillTwiceTheCountPlusOne) {
+  InProcessPlugin plugin;
+  const uint32_t values[] = {0x10000, 0x1F600, 0x10FFFF};
+  const uint16_t pairs[][2] = {{0xD800, 0xDC00}, {0xD83D, 0xDE00}, {0xDBFF, 0xDFFF}};
+  std::vector<uint32_t> input;
+  std::vector<uint16_t> units;
+  for (size_t i = 0; i < 199; ++i) {
+    input.push_back(values[i % 3]);
+    units.insert(units.end(), {pairs[i % 3][0], pairs[i % 3][1]});
+  }
+  std::vector<uint16_t> target = SentinelTarget(2 * input.size() + 1);
+  ExpectWritten(target, Utf32ToUtf16(input.data(), input.size(), target.data()), units);
+}
+
+}  // namespace
+}  // namespace qel
