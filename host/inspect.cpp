@@ -29,8 +29,9 @@ void Describe(std::ostream& out, const PropertyRecord& p, const char* kind) {
   out << "  " << kind << " " << p.name << " as " << p.type << ", flags " << Hex(p.flags)
       << ", getter " << AccessorName(p.getter) << ", setter " << AccessorName(p.setter)
       << ", parameter " << p.parameter;
-  for (const auto& [name, value] : p.attributes)
-    out << ", attribute " << name << "=\"" << value << "\"";
+  for (const auto& [name, value] : p.attributes) {
+    out << ", attribute " << name << "=" << (value ? "\"" + *value + "\"" : "null");
+  }
   if (p.has_group) out << ", with a group";
   if (!p.host_words_zero) out << ", HOST WORDS NOT ZERO";
   out << "\n";

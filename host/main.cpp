@@ -5,40 +5,50 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "sim_host.h"
 
 namespace {
 
+using qel::HostObject;
+using qel::HostString;
+using qel::sim::SimHost;
+
 int Usage() {
-  std::cerr << "usage: qelhost inspect PLUGIN [--host-version V | --no-version-service]"
-               " [--missing SERVICE]...\n";
+  std::cerr
+      << "usage: qelhost inspect PLUGIN [HOST OPTION]...\n"
+         "       qelhost run PLUGIN [HOST OPTION]... STEP...\n"
+         "host options: --host-version V | --no-version-service, --missing SERVICE (repeatable)\n"
+         "steps:  call DECLARATION [nil]   call an extension, module or global method as\n"
+         "                                 registered; an extension method gets a new\n"
+         "                                 FolderItem, or nil\n"
+         "        set MODULE.PROPERTY VALUE  assign true, false or an integer\n"
+         "        get MODULE.PROPERTY\n";
   return 2;
 }
 
-int Inspect(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  qel::sim::HostConfig config;
-  for (int i = 3; i < argc; ++i) {
+// Reads host options from argv[first...]; the rest are left in `rest`.
+bool ParseHostOptions(int argc, char** argv, int first, qel::sim::HostConfig* config,
+                      std::vector<std::string>* rest) {
+  for (int i = first; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--host-version" && i + 1 < argc) {
       char* end = nullptr;
-      config.version = std::strtod(argv[++i], &end);
-      if (end == nullptr || *end != '\0') return Usage();
+      config->version = std::strtod(argv[++i], &end);
+      if (end == nullptr || *end != '\0') return false;
     } else if (option == "--no-version-service") {
-      config.version.reset();
+      config->version.reset();
     } else if (option == "--missing" && i + 1 < argc) {
-      config.missing.insert(argv[++i]);
+      config->missing.insert(argv[++i]);
     } else {
-      return Usage();
+      rest->push_back(option);
     }
   }
-  qel::sim::SimHost host(config);
-  std::string error;
-  if (!host.Load(argv[2], &error)) {
-    std::cerr << "qelhost: " << error << "\n";
-    return 1;
-  }
+  return true;
+}
+
+void PrintHostAndVersion(const qel::sim::HostConfig& config, const SimHost& host) {
   if (config.version) {
     std::printf("host version %.10g\n", *config.version);
   } else {
@@ -49,15 +59,186 @@ int Inspect(int argc, char** argv) {
   } else {
     std::printf("plug-in interface version not reported\n");
   }
-  std::cout << qel::sim::DescribeRegistrations(host);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The declared parameters after the extended object, as words in registers: Booleans
+// false, Integers 0, a byref Integer the address of a slot that holds 7 before the call.
+std::vector<uint64_t> DefaultArguments(const std::string& declaration, bool takes_object,
+                                       int64_t* byref_slot) {
+  std::vector<uint64_t> words;
+  const size_t open = declaration.find('(');
+  const size_t close = declaration.find(')');
+  if (open == std::string::npos || close == std::string::npos) return words;
+  std::string list = declaration.substr(open + 1, close - open - 1);
+  size_t at = 0;
+  bool first = true;
+  while (at <= list.size()) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) comma = list.size();
+    const std::string parameter = Lower(list.substr(at, comma - at));
+    at = comma + 1;
+    if (first && takes_object) {  // the extends parameter is the object itself
+      first = false;
+      continue;
+    }
+    first = false;
+    if (parameter.find("byref") != std::string::npos) {
+      *byref_slot = 7;
+      words.push_back(reinterpret_cast<uint64_t>(byref_slot));
+    } else if (!parameter.empty()) {
+      words.push_back(0);
+    }
+  }
+  return words;
+}
+
+uint64_t CallWords(void* function, const std::vector<uint64_t>& w) {
+  using F0 = uint64_t (*)();
+  using F1 = uint64_t (*)(uint64_t);
+  using F2 = uint64_t (*)(uint64_t, uint64_t);
+  using F3 = uint64_t (*)(uint64_t, uint64_t, uint64_t);
+  switch (w.size()) {
+    case 0:
+      return reinterpret_cast<F0>(function)();
+    case 1:
+      return reinterpret_cast<F1>(function)(w[0]);
+    case 2:
+      return reinterpret_cast<F2>(function)(w[0], w[1]);
+    default:
+      return reinterpret_cast<F3>(function)(w[0], w[1], w[2]);
+  }
+}
+
+bool Call(SimHost& host, const std::string& declaration, bool nil_object) {
+  auto member = host.FindMember(declaration);
+  if (!member) {
+    std::printf("call %s: no such member on this host\n", declaration.c_str());
+    return false;
+  }
+  const size_t raised_before = host.raised().size();
+  HostObject item = member->takes_object && !nil_object ? host.NewInstance("FolderItem") : nullptr;
+  int64_t byref_slot = 0;
+  std::vector<uint64_t> words = DefaultArguments(declaration, member->takes_object, &byref_slot);
+  if (member->takes_object) words.insert(words.begin(), reinterpret_cast<uint64_t>(item));
+  const uint64_t answer = CallWords(member->function, words);
+
+  const size_t last_close = declaration.rfind(')');
+  const size_t as = Lower(declaration).rfind(" as ");
+  const std::string type =
+      as != std::string::npos && (last_close == std::string::npos || as > last_close)
+          ? Lower(declaration.substr(as + 4))
+          : "";
+  std::printf("call %s%s: ", declaration.c_str(),
+              member->takes_object && nil_object ? " on nil" : "");
+  if (type == "integer") {
+    std::printf("%lld", static_cast<long long>(answer));
+  } else if (type == "string") {
+    auto s = reinterpret_cast<HostString>(answer);
+    std::printf("%s",
+                s == nullptr ? "nil (the empty string)" : ("\"" + host.BytesOf(s) + "\"").c_str());
+    if (s != nullptr) host.ReleaseString(s);
+  } else if (!type.empty()) {
+    auto o = reinterpret_cast<HostObject>(answer);
+    std::printf("%s", o == nullptr ? "nil" : "an object");
+    if (o != nullptr) host.Release(o);
+  } else {
+    std::printf("done");
+  }
+  if (byref_slot != 0 || declaration.find("byref") != std::string::npos) {
+    std::printf(", byref slot 7 -> %lld", static_cast<long long>(byref_slot));
+  }
+  std::printf("\n");
+  for (size_t i = raised_before; i < host.raised().size(); ++i) {
+    const auto& e = host.raised()[i];
+    std::printf("  raised %s, Message \"%s\", ErrorNumber %lld\n", e.class_name.c_str(),
+                e.message.value_or("").c_str(), static_cast<long long>(e.error_number));
+  }
+  if (item != nullptr) host.Release(item);
+  return true;
+}
+
+bool SplitProperty(const std::string& text, std::string* module, std::string* property) {
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos) return false;
+  *module = text.substr(0, dot);
+  *property = text.substr(dot + 1);
+  return true;
+}
+
+std::string Show(const qel::sim::PropertyValue& value) {
+  if (auto b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+  if (auto i = std::get_if<int64_t>(&value)) return std::to_string(*i);
+  return "?";
+}
+
+int RunSteps(SimHost& host, const std::vector<std::string>& steps) {
+  bool ok = true;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::string module;
+    std::string property;
+    if (steps[i] == "call" && i + 1 < steps.size()) {
+      const std::string declaration = steps[++i];
+      const bool nil = i + 1 < steps.size() && steps[i + 1] == "nil";
+      if (nil) ++i;
+      ok = Call(host, declaration, nil) && ok;
+    } else if (steps[i] == "set" && i + 2 < steps.size() &&
+               SplitProperty(steps[i + 1], &module, &property)) {
+      const std::string text = steps[i + 2];
+      i += 2;
+      qel::sim::PropertyValue value =
+          text == "true" ? qel::sim::PropertyValue(true)
+          : text == "false"
+              ? qel::sim::PropertyValue(false)
+              : qel::sim::PropertyValue(static_cast<int64_t>(std::atoll(text.c_str())));
+      const bool set = host.SetModuleProperty(module, property, value);
+      std::printf("set %s.%s = %s: %s\n", module.c_str(), property.c_str(), text.c_str(),
+                  set ? "done" : "no such module property on this host");
+      ok = set && ok;
+    } else if (steps[i] == "get" && i + 1 < steps.size() &&
+               SplitProperty(steps[++i], &module, &property)) {
+      auto value = host.GetModuleProperty(module, property);
+      std::printf("get %s.%s: %s\n", module.c_str(), property.c_str(),
+                  value ? Show(*value).c_str() : "no such module property on this host");
+      ok = value.has_value() && ok;
+    } else {
+      return Usage();
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  if (command != "inspect" && command != "run") return Usage();
+  qel::sim::HostConfig config;
+  std::vector<std::string> rest;
+  if (!ParseHostOptions(argc, argv, 3, &config, &rest)) return Usage();
+  if (command == "inspect" && !rest.empty()) return Usage();
+
+  SimHost host(config);
+  std::string error;
+  if (!host.Load(argv[2], &error)) {
+    std::cerr << "qelhost: " << error << "\n";
+    return 1;
+  }
+  PrintHostAndVersion(config, host);
+  int status = 0;
+  if (command == "inspect") {
+    std::cout << qel::sim::DescribeRegistrations(host);
+  } else {
+    status = RunSteps(host, rest);
+  }
   for (const std::string& line : host.debug_lines()) std::cout << "debugger: " << line << "\n";
   for (const std::string& fault : host.faults()) std::cout << "HOST FAULT: " << fault << "\n";
-  return host.faults().empty() ? 0 : 1;
+  return host.faults().empty() ? status : 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return Inspect(argc, argv);
-  return Usage();
-}
+int main(int argc, char** argv) { return Main(argc, argv); }

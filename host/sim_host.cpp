@@ -7,6 +7,7 @@
 
 #include "entry/host_services.h"
 #include "host_platform.h"
+#include "text_conversion.h"
 
 namespace qel::sim {
 namespace {
@@ -52,7 +53,9 @@ PropertyRecord Snapshot(const PropertyDefinition& p) {
   r.setter = AccessorOf(p.setter);
   r.parameter = p.parameter;
   for (uint64_t i = 0; p.attributes != nullptr && i < p.attribute_count; ++i) {
-    r.attributes.emplace_back(Text(p.attributes[i].name), Text(p.attributes[i].value));
+    const char* value = p.attributes[i].value;
+    r.attributes.emplace_back(Text(p.attributes[i].name),
+                              value != nullptr ? std::optional<std::string>(value) : std::nullopt);
   }
   r.host_words_zero = AllZero(p.host_words) && p.alignment == 0;
   return r;
@@ -178,6 +181,13 @@ struct SimHost::Services {
 
   static void RegisterModule(ModuleDefinition* record) {
     Keep("PluginRegisterModule", Registration::Kind::kModule, record).module = Snapshot(*record);
+    KeptForGood().push_back(record);
+  }
+
+  // A host keeps every module it was given until the process ends, whichever host came first.
+  static std::vector<const void*>& KeptForGood() {
+    static auto* kept = new std::vector<const void*>();
+    return *kept;
   }
 
   static HostString BuildString(const void* bytes, uint32_t length) {
@@ -197,8 +207,12 @@ struct SimHost::Services {
     if (s == nullptr) return nullptr;
     String* source = host.LiveString(s, "REALConvertString");
     if (source == nullptr) return nullptr;
-    if (source->encoding != encoding) host.Fault("REALConvertString: conversion not simulated");
-    return host.NewString(source->bytes, encoding);
+    std::string converted;
+    if (!host.Convert(*source, encoding, &converted)) {
+      host.Fault("REALConvertString: the bytes are not text in their encoding");
+      converted = source->bytes;
+    }
+    return host.NewString(converted, encoding);
   }
 
   static void SetStringEncoding(HostString s, uint32_t encoding) {
@@ -216,14 +230,21 @@ struct SimHost::Services {
     SimHost& host = Host();
     host.Record("PluginGetStringData", s);
     String* string = host.LiveString(s, "PluginGetStringData");
-    if (string == nullptr || string->encoding != encoding) return 0;
-    record->data = string->bytes.data();
-    record->length = string->bytes.size();
+    if (string == nullptr) return 0;
+    auto held = std::make_unique<std::string>();
+    if (!host.Convert(*string, encoding, held.get())) return 0;
+    record->data = held->data();
+    record->length = held->size();
+    host.string_data_[record] = std::move(held);
     return host.config_.true_word;
   }
 
   static void DisposeStringData(StringData* record) {
-    Host().Record("PluginDisposeStringData", record);
+    SimHost& host = Host();
+    host.Record("PluginDisposeStringData", record);
+    if (host.string_data_.erase(record) == 0) {
+      host.Fault("PluginDisposeStringData: a record that holds nothing");
+    }
   }
 
   static const char* GetCString(HostString s) {
@@ -442,9 +463,18 @@ int SimHost::ServiceCalls(const std::string& name) const {
 
 void SimHost::Record(const char* service, const void* handle) {
   calls_.push_back({service, handle});
+  if (auto hook = config_.on_call.find(service); hook != config_.on_call.end()) hook->second();
 }
 
 void SimHost::Fault(const std::string& text) { faults_.push_back(text); }
+
+bool SimHost::Convert(const String& source, TextEncoding encoding, std::string* out) const {
+  if (source.encoding == encoding) {
+    *out = source.bytes;
+    return true;
+  }
+  return ConvertText(source.bytes, source.encoding, encoding, out);
+}
 
 SimHost::Object* SimHost::LiveObject(const void* handle, const char* service) {
   auto it = objects_.find(handle);
@@ -534,6 +564,80 @@ void* SimHost::MethodFunction(const std::string& class_name, const std::string& 
     if (Text(cls->methods[i].declaration) == declaration) return cls->methods[i].function;
   }
   return nullptr;
+}
+
+std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaration) const {
+  auto matches = [&](const MethodDefinition& m) { return Text(m.declaration) == declaration; };
+  for (const Registration& r : registrations_) {
+    switch (r.kind) {
+      case Registration::Kind::kMethod: {
+        const auto* method = static_cast<const MethodDefinition*>(r.record);
+        if (matches(*method)) return Member{method->function, false};
+        break;
+      }
+      case Registration::Kind::kModule: {
+        const auto* module = static_cast<const ModuleDefinition*>(r.record);
+        for (uint64_t i = 0; module->methods != nullptr && i < module->method_count; ++i) {
+          if (matches(module->methods[i])) {
+            return Member{module->methods[i].function,
+                          declaration.find("(extends ") != std::string::npos};
+          }
+        }
+        break;
+      }
+      case Registration::Kind::kClassExtension: {
+        const auto* extension = static_cast<const ClassDefinition*>(r.record);
+        for (uint64_t i = 0; extension->methods != nullptr && i < extension->method_count; ++i) {
+          if (matches(extension->methods[i])) return Member{extension->methods[i].function, true};
+        }
+        break;
+      }
+      case Registration::Kind::kClass:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+const PropertyDefinition* SimHost::FindModuleProperty(const std::string& module,
+                                                      const std::string& name) const {
+  for (const Registration& r : registrations_) {
+    if (r.kind != Registration::Kind::kModule || r.module.name != module) continue;
+    const auto* record = static_cast<const ModuleDefinition*>(r.record);
+    for (uint64_t i = 0; record->properties != nullptr && i < record->property_count; ++i) {
+      if (Text(record->properties[i].name) == name) return &record->properties[i];
+    }
+  }
+  return nullptr;
+}
+
+std::optional<PropertyValue> SimHost::GetModuleProperty(const std::string& module,
+                                                        const std::string& name) {
+  const PropertyDefinition* p = FindModuleProperty(module, name);
+  if (p == nullptr || p->getter == nullptr || p->getter == QEL_STANDARD_ACCESSOR) {
+    return std::nullopt;
+  }
+  const std::string type = Lower(Text(p->type));
+  if (type == "boolean") return reinterpret_cast<bool (*)()>(p->getter)();
+  if (type == "integer") return reinterpret_cast<int64_t (*)()>(p->getter)();
+  return std::nullopt;
+}
+
+bool SimHost::SetModuleProperty(const std::string& module, const std::string& name,
+                                const PropertyValue& value) {
+  const PropertyDefinition* p = FindModuleProperty(module, name);
+  if (p == nullptr || p->setter == nullptr || p->setter == QEL_STANDARD_ACCESSOR) return false;
+  const std::string type = Lower(Text(p->type));
+  if (auto v = std::get_if<bool>(&value); v != nullptr && type == "boolean") {
+    // The host hands a Boolean over as one byte.
+    reinterpret_cast<void (*)(uint8_t)>(p->setter)(*v ? 1 : 0);
+    return true;
+  }
+  if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "integer") {
+    reinterpret_cast<void (*)(int64_t)>(p->setter)(*v);
+    return true;
+  }
+  return false;
 }
 
 const PropertyDefinition* SimHost::FindProperty(const std::string& class_name,

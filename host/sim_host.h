@@ -6,6 +6,7 @@
 // debugger strings. One host serves the resolver at a time (the last one made).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ struct HostConfig {
   bool resolver_answers_null = false;       // a resolver that knows no name at all
   // The word the Boolean services answer for true; a real host leaves noise above the low byte.
   uint64_t true_word = 0x01;
+  // Run when the plug-in calls the named service, before it does anything: a test throws from here.
+  std::map<std::string, std::function<void()>> on_call;
 };
 
 // A host of the given version with every service.
@@ -43,7 +46,7 @@ struct PropertyRecord {
   Accessor getter = Accessor::kNone;
   Accessor setter = Accessor::kNone;
   uint64_t parameter = 0;
-  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<std::pair<std::string, std::optional<std::string>>> attributes;  // nullopt: null text
   bool host_words_zero = true;
 };
 
@@ -147,6 +150,19 @@ class SimHost {
   int RefCount(const void* handle) const;  // 0 for a handle that is not alive
   size_t LiveObjects() const { return objects_.size(); }
   size_t LiveStrings() const { return strings_.size(); }
+  size_t HeldStringData() const { return string_data_.size(); }  // records not yet handed back
+
+  // A registered class-extension, module or global method by its declaration as registered.
+  struct Member {
+    void* function = nullptr;
+    bool takes_object = false;  // an extension method: the extended object comes first
+  };
+  std::optional<Member> FindMember(const std::string& declaration) const;
+  // A module property through its accessors, which take no instance (Boolean and Integer).
+  std::optional<PropertyValue> GetModuleProperty(const std::string& module,
+                                                 const std::string& name);
+  bool SetModuleProperty(const std::string& module, const std::string& name,
+                         const PropertyValue& value);
 
   // Members, found by declaration or property name in the class as registered.
   void* MethodFunction(const std::string& class_name, const std::string& declaration) const;
@@ -178,6 +194,9 @@ class SimHost {
 
   void Record(const char* service, const void* handle = nullptr);
   void Fault(const std::string& text);
+  bool Convert(const String& source, TextEncoding encoding, std::string* out) const;
+  const PropertyDefinition* FindModuleProperty(const std::string& module,
+                                               const std::string& name) const;
   Object* LiveObject(const void* handle, const char* service);
   String* LiveString(const void* handle, const char* service);
   void DropObject(const void* handle);
@@ -190,6 +209,7 @@ class SimHost {
   std::map<std::string, ClassDefinition*> classes_;
   std::map<const void*, std::unique_ptr<Object>> objects_;
   std::map<const void*, std::unique_ptr<String>> strings_;
+  std::map<const void*, std::unique_ptr<std::string>> string_data_;  // by StringData record
   std::vector<ServiceCall> calls_;
   std::map<std::string, int> resolver_calls_;
   std::vector<std::string> debug_lines_;

@@ -83,111 +83,110 @@ bool HostBoolean(uint64_t answer) noexcept { return (answer & 0xFF) != 0; }
 
 }  // namespace
 
-void PluginRegisterClass(ClassDefinition* record) noexcept {
+void PluginRegisterClass(ClassDefinition* record) {
   using Fn = void (*)(ClassDefinition*);
   if (Fn fn = Bind<Fn>(kPluginRegisterClass)) fn(record);
 }
 
-void PluginRegisterClassExtension(ClassDefinition* record) noexcept {
+void PluginRegisterClassExtension(ClassDefinition* record) {
   using Fn = void (*)(ClassDefinition*);
   if (Fn fn = Bind<Fn>(kPluginRegisterClassExtension)) fn(record);
 }
 
-void PluginRegisterMethod(MethodDefinition* record) noexcept {
+void PluginRegisterMethod(MethodDefinition* record) {
   using Fn = void (*)(MethodDefinition*);
   if (Fn fn = Bind<Fn>(kPluginRegisterMethod)) fn(record);
 }
 
-void PluginRegisterModule(ModuleDefinition* record) noexcept {
+void PluginRegisterModule(ModuleDefinition* record) {
   using Fn = void (*)(ModuleDefinition*);
   if (Fn fn = Bind<Fn>(kPluginRegisterModule)) fn(record);
 }
 
-HostString REALBuildString(const void* bytes, uint32_t length) noexcept {
+HostString REALBuildString(const void* bytes, uint32_t length) {
   using Fn = HostString (*)(const void*, uint32_t);
   Fn fn = Bind<Fn>(kREALBuildString);
   return fn != nullptr ? fn(bytes, length) : nullptr;
 }
 
-HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length,
-                                       TextEncoding encoding) noexcept {
+HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length, TextEncoding encoding) {
   using Fn = HostString (*)(const void*, uint32_t, uint32_t);
   Fn fn = Bind<Fn>(kREALBuildStringWithEncoding);
   return fn != nullptr ? fn(bytes, length, encoding) : nullptr;
 }
 
-HostString REALConvertString(HostString s, TextEncoding encoding) noexcept {
+HostString REALConvertString(HostString s, TextEncoding encoding) {
   using Fn = HostString (*)(HostString, uint32_t);
   Fn fn = Bind<Fn>(kREALConvertString);
   return fn != nullptr ? fn(s, encoding) : nullptr;
 }
 
-void REALSetStringEncoding(HostString s, TextEncoding encoding) noexcept {
+void REALSetStringEncoding(HostString s, TextEncoding encoding) {
   using Fn = void (*)(HostString, uint32_t);
   if (Fn fn = Bind<Fn>(kREALSetStringEncoding)) fn(s, encoding);
 }
 
-TextEncoding REALGetStringEncoding(HostString s) noexcept {
+TextEncoding REALGetStringEncoding(HostString s) {
   using Fn = uint32_t (*)(HostString);
   Fn fn = Bind<Fn>(kREALGetStringEncoding);
   return fn != nullptr ? fn(s) : 0;
 }
 
-bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) noexcept {
+bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) {
   using Fn = uint64_t (*)(HostString, uint32_t, StringData*);
   Fn fn = Bind<Fn>(kPluginGetStringData);
   return fn != nullptr && HostBoolean(fn(s, encoding, record));
 }
 
-void PluginDisposeStringData(StringData* record) noexcept {
+void PluginDisposeStringData(StringData* record) {
   using Fn = void (*)(StringData*);
   if (Fn fn = Bind<Fn>(kPluginDisposeStringData)) fn(record);
 }
 
-void REALLockString(HostString s) noexcept {
+void REALLockString(HostString s) {
   using Fn = void (*)(HostString);
   if (Fn fn = Bind<Fn>(kREALLockString)) fn(s);
 }
 
-void REALUnlockString(HostString s) noexcept {
+void REALUnlockString(HostString s) {
   using Fn = void (*)(HostString);
   if (Fn fn = Bind<Fn>(kREALUnlockString)) fn(s);
 }
 
-void REALLockObject(HostObject object) noexcept {
+void REALLockObject(HostObject object) {
   using Fn = void (*)(HostObject);
   if (Fn fn = Bind<Fn>(kREALLockObject)) fn(object);
 }
 
-void REALUnlockObject(HostObject object) noexcept {
+void REALUnlockObject(HostObject object) {
   using Fn = void (*)(HostObject);
   if (Fn fn = Bind<Fn>(kREALUnlockObject)) fn(object);
 }
 
-HostObject PluginNewInstance(const char* class_name) noexcept {
+HostObject PluginNewInstance(const char* class_name) {
   using Fn = HostObject (*)(const char*);
   Fn fn = Bind<Fn>(kPluginNewInstance);
   return fn != nullptr ? fn(class_name) : nullptr;
 }
 
-bool REALSetPropValueString(HostObject object, const char* property, HostString value) noexcept {
+bool REALSetPropValueString(HostObject object, const char* property, HostString value) {
   using Fn = uint64_t (*)(HostObject, const char*, HostString);
   Fn fn = Bind<Fn>(kREALSetPropValueString);
   return fn != nullptr && HostBoolean(fn(object, property, value));
 }
 
-bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value) noexcept {
+bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value) {
   using Fn = uint64_t (*)(HostObject, const char*, int64_t);
   Fn fn = Bind<Fn>(kREALSetPropValueInteger);
   return fn != nullptr && HostBoolean(fn(object, property, value));
 }
 
-void RuntimeRaiseException(HostObject exception) noexcept {
+void RuntimeRaiseException(HostObject exception) {
   using Fn = void (*)(HostObject);
   if (Fn fn = Bind<Fn>(kRuntimeRaiseException)) fn(exception);
 }
 
-HostString REALpathFromFolderItem(HostObject folder_item) noexcept {
+HostString REALpathFromFolderItem(HostObject folder_item) {
   using Fn = HostString (*)(HostObject);
   Fn fn = Bind<Fn>(kREALpathFromFolderItem);
   return fn != nullptr ? fn(folder_item) : nullptr;

@@ -4,6 +4,7 @@
 // One wrapper per host service, named as the host names it. Each binds its
 // service on first use and keeps it; while the host lacks the service the
 // wrapper answers null, false, 0 or nothing, and asks again next time.
+// Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>
 
@@ -24,35 +25,35 @@ static_assert(offsetof(StringData, length) == 8);
 static_assert(offsetof(StringData, host_only) == 16);
 
 // Registration, during the start sequence only.
-void PluginRegisterClass(ClassDefinition* record) noexcept;
-void PluginRegisterClassExtension(ClassDefinition* record) noexcept;
-void PluginRegisterMethod(MethodDefinition* record) noexcept;
-void PluginRegisterModule(ModuleDefinition* record) noexcept;
+void PluginRegisterClass(ClassDefinition* record);
+void PluginRegisterClassExtension(ClassDefinition* record);
+void PluginRegisterMethod(MethodDefinition* record);
+void PluginRegisterModule(ModuleDefinition* record);
 
 // Strings.
-[[nodiscard]] HostString REALBuildString(const void* bytes, uint32_t length) noexcept;
+[[nodiscard]] HostString REALBuildString(const void* bytes, uint32_t length);
 [[nodiscard]] HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length,
-                                                     TextEncoding encoding) noexcept;
-[[nodiscard]] HostString REALConvertString(HostString s, TextEncoding encoding) noexcept;
-void REALSetStringEncoding(HostString s, TextEncoding encoding) noexcept;
-TextEncoding REALGetStringEncoding(HostString s) noexcept;
-bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) noexcept;
-void PluginDisposeStringData(StringData* record) noexcept;
-void REALLockString(HostString s) noexcept;
-void REALUnlockString(HostString s) noexcept;
+                                                     TextEncoding encoding);
+[[nodiscard]] HostString REALConvertString(HostString s, TextEncoding encoding);
+void REALSetStringEncoding(HostString s, TextEncoding encoding);
+TextEncoding REALGetStringEncoding(HostString s);
+bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record);
+void PluginDisposeStringData(StringData* record);
+void REALLockString(HostString s);
+void REALUnlockString(HostString s);
 
 // Objects.
-void REALLockObject(HostObject object) noexcept;
-void REALUnlockObject(HostObject object) noexcept;
+void REALLockObject(HostObject object);
+void REALUnlockObject(HostObject object);
 
 // Exceptions.
-[[nodiscard]] HostObject PluginNewInstance(const char* class_name) noexcept;
-bool REALSetPropValueString(HostObject object, const char* property, HostString value) noexcept;
-bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value) noexcept;
-void RuntimeRaiseException(HostObject exception) noexcept;
+[[nodiscard]] HostObject PluginNewInstance(const char* class_name);
+bool REALSetPropValueString(HostObject object, const char* property, HostString value);
+bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value);
+void RuntimeRaiseException(HostObject exception);
 
 // Folder items.
-[[nodiscard]] HostString REALpathFromFolderItem(HostObject folder_item) noexcept;
+[[nodiscard]] HostString REALpathFromFolderItem(HostObject folder_item);
 
 // The stored bytes of s (null when s is null or the host cannot give them),
 // and, when `length` is given and the host's LenB can be had, s's byte length

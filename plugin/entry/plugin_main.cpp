@@ -1,12 +1,17 @@
 // The library's one export and the start sequence it runs.
 
 #include <cstdint>
+#include <iterator>
 
 #include "api/finder_selection.h"
+#include "api/folder_item_extension.h"
+#include "api/global_methods.h"
 #include "api/volume_information.h"
 #include "api/wake_notifier.h"
 #include "entry/plugin_state.h"
 #include "registration/class_registration.h"
+#include "registration/extensions.h"
+#include "registration/modules.h"
 
 #if defined(_WIN32)
 #define QEL_EXPORT __declspec(dllexport)
@@ -24,6 +29,8 @@ void PluginEntry() noexcept {
   RegisterClassDefinition(&WakeNotifierClass);
   RegisterClassDefinition(&FinderSelectionClass);
   RegisterClassDefinition(&VolumeInformationClass);
+  RegisterClassExtension(&FolderItemExtension);
+  RegisterGlobalMethods(GlobalMethodTable, std::size(GlobalMethodTable));
 }
 
 }  // namespace

@@ -9,9 +9,15 @@ namespace qel {
 namespace {
 
 using testing::LoadPlugin;
-using testing::RegisteredClassNames;
+using testing::RegisteredNames;
 
-constexpr const char* kClassOrder = "WakeNotifierKVX FinderSelectionKVX VolumeInformationKVX";
+constexpr const char* kClasses =
+    "class WakeNotifierKVX, class FinderSelectionKVX, class VolumeInformationKVX";
+// The default host (2021.03) takes the extension and the globals as modules.
+const std::string kModuleOrder =
+    std::string(kClasses) + ", module FolderItemQelExtensionKVX, module QelGlobalsKVX";
+const std::string kDirectOrder =
+    std::string(kClasses) + ", extension FolderItem, method MacCountryCodeKVX as string";
 
 struct VersionCase {
   const char* name;
@@ -22,13 +28,23 @@ void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
 
 class PluginVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
-// The interface version is both reported to the host and stamped into every class record.
+// The interface version is both reported to the host and stamped into every record that has one.
 TEST_P(PluginVersionTest, DerivesTheInterfaceVersionFromTheHost) {
   auto host = LoadPlugin(sim::HostOfVersion(GetParam().host_version));
   EXPECT_EQ(host->registered_plugin_version(), GetParam().api_version);
-  ASSERT_EQ(host->registrations().size(), 3u);
+  ASSERT_EQ(host->registrations().size(), 5u);
   for (const sim::Registration& r : host->registrations()) {
-    EXPECT_EQ(r.cls.version, GetParam().api_version) << r.cls.name;
+    switch (r.kind) {
+      case sim::Registration::Kind::kClass:
+      case sim::Registration::Kind::kClassExtension:
+        EXPECT_EQ(r.cls.version, GetParam().api_version) << r.cls.name;
+        break;
+      case sim::Registration::Kind::kModule:
+        EXPECT_EQ(r.module.version, GetParam().api_version) << r.module.name;
+        break;
+      case sim::Registration::Kind::kMethod:
+        break;
+    }
   }
 }
 
@@ -52,7 +68,7 @@ TEST(PluginMainTest, HostWithoutVersionServiceGetsVersion9) {
   auto host = LoadPlugin(config);
   EXPECT_EQ(host->ResolverCalls("REALGetRBVersion"), 1);
   EXPECT_EQ(host->registered_plugin_version(), 9u);
-  EXPECT_EQ(RegisteredClassNames(*host), kClassOrder);
+  EXPECT_EQ(RegisteredNames(*host), kDirectOrder);
 }
 
 TEST(PluginMainTest, NullResolverRegistersNothingAndBindsNothing) {
@@ -73,6 +89,8 @@ TEST(PluginMainTest, ResolverKnowingNothingIsAskedAgainAtEveryUse) {
   EXPECT_EQ(host->ResolverCalls("REALGetRBVersion"), 1);
   EXPECT_EQ(host->ResolverCalls("RegisterPluginVersion"), 1);
   EXPECT_EQ(host->ResolverCalls("PluginRegisterClass"), 3);
+  EXPECT_EQ(host->ResolverCalls("PluginRegisterClassExtension"), 1);
+  EXPECT_EQ(host->ResolverCalls("PluginRegisterMethod"), 1);
 }
 
 TEST(PluginMainTest, HostWithoutRegisterPluginVersionStillGetsTheClasses) {
@@ -80,7 +98,7 @@ TEST(PluginMainTest, HostWithoutRegisterPluginVersionStillGetsTheClasses) {
   config.missing = {"RegisterPluginVersion"};
   auto host = LoadPlugin(config);
   EXPECT_FALSE(host->registered_plugin_version().has_value());
-  EXPECT_EQ(RegisteredClassNames(*host), kClassOrder);
+  EXPECT_EQ(RegisteredNames(*host), kModuleOrder);
 }
 
 TEST(PluginMainTest, ReportsTheVersionThenRegistersInOrder) {
@@ -89,8 +107,8 @@ TEST(PluginMainTest, ReportsTheVersionThenRegistersInOrder) {
   for (const sim::ServiceCall& call : host->calls()) services += call.service + " ";
   EXPECT_EQ(services,
             "RegisterPluginVersion PluginRegisterClass PluginRegisterClass "
-            "PluginRegisterClass ");
-  EXPECT_EQ(RegisteredClassNames(*host), kClassOrder);
+            "PluginRegisterClass PluginRegisterModule PluginRegisterModule ");
+  EXPECT_EQ(RegisteredNames(*host), kModuleOrder);
 }
 
 // Start binds the registration service once and no other service at all.
@@ -99,6 +117,7 @@ TEST(PluginMainTest, BindsOnlyWhatStartUsesAndOnlyOnce) {
   EXPECT_EQ(host->ResolverCalls("REALGetRBVersion"), 1);
   EXPECT_EQ(host->ResolverCalls("RegisterPluginVersion"), 1);
   EXPECT_EQ(host->ResolverCalls("PluginRegisterClass"), 1);
+  EXPECT_EQ(host->ResolverCalls("PluginRegisterModule"), 1);
   for (const char* later : {"REALUnlockString", "REALUnlockObject", "PluginNewInstance",
                             "StringGetCString", "REALLoadGlobalMethod"}) {
     EXPECT_EQ(host->ResolverCalls(later), 0) << later;
@@ -109,7 +128,7 @@ TEST(PluginMainTest, HostWithoutRegisterClassSeesNothingAndIsAskedEachTime) {
   sim::HostConfig config;
   config.missing = {"PluginRegisterClass"};
   auto host = LoadPlugin(config);
-  EXPECT_TRUE(host->registrations().empty());
+  EXPECT_EQ(RegisteredNames(*host), "module FolderItemQelExtensionKVX, module QelGlobalsKVX");
   EXPECT_EQ(host->ResolverCalls("PluginRegisterClass"), 3);
   EXPECT_TRUE(host->debug_lines().empty());
 }

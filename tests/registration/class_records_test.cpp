@@ -58,10 +58,16 @@ class VolumeInformationKVX
   method Constructor, flags 0x84
 )";
 
+// The description of the three classes alone, without what follows them.
+std::string Classes(const sim::SimHost& host) {
+  const std::string all = sim::DescribeRegistrations(host);
+  return all.substr(0, all.find("\nmodule ") + 1);
+}
+
 TEST(ClassRecordsTest, NewHostReceivesTheStoredRecords) {
   for (double version : {2020.02, 2024.0}) {
     auto host = testing::LoadPlugin(sim::HostOfVersion(version));
-    EXPECT_EQ(sim::DescribeRegistrations(*host), kClassesOnNewHost) << version;
+    EXPECT_EQ(Classes(*host), kClassesOnNewHost) << version;
   }
 }
 
@@ -76,12 +82,13 @@ TEST(ClassRecordsTest, OldHostReceivesTheWakeNotifierRewritten) {
       expected.replace(at, std::strlen(stored), adapted);
     }
   }
-  EXPECT_EQ(sim::DescribeRegistrations(*host), expected);
+  EXPECT_EQ(Classes(*host), expected);
 }
 
 TEST(ClassRecordsTest, NoHostWordIsWritten) {
   auto host = testing::LoadPlugin();
   for (const sim::Registration& r : host->registrations()) {
+    if (r.kind != sim::Registration::Kind::kClass) continue;
     EXPECT_TRUE(r.cls.host_words_zero) << r.cls.name;
     EXPECT_FALSE(r.cls.super_name.has_value()) << r.cls.name;
     for (const auto& p : r.cls.properties) {

@@ -11,6 +11,7 @@ InProcessPlugin::InProcessPlugin(sim::HostConfig config) : host_(std::move(confi
                              host_.config().version.value_or(0.0));
   ResetHostServicesForTesting();
   SetDebugging(0);
+  StorePluginIdentity("Qel");  // as the start sequence records it
 }
 
 }  // namespace qel::testing

@@ -11,11 +11,24 @@ std::unique_ptr<sim::SimHost> LoadPlugin(sim::HostConfig config) {
   return host;
 }
 
-std::string RegisteredClassNames(const sim::SimHost& host) {
+std::string RegisteredNames(const sim::SimHost& host) {
   std::string names;
   for (const sim::Registration& r : host.registrations()) {
-    if (!names.empty()) names += " ";
-    names += r.cls.name;
+    if (!names.empty()) names += ", ";
+    switch (r.kind) {
+      case sim::Registration::Kind::kClass:
+        names += "class " + r.cls.name;
+        break;
+      case sim::Registration::Kind::kClassExtension:
+        names += "extension " + r.cls.name;
+        break;
+      case sim::Registration::Kind::kMethod:
+        names += "method " + r.method.declaration;
+        break;
+      case sim::Registration::Kind::kModule:
+        names += "module " + r.module.name;
+        break;
+    }
   }
   return names;
 }

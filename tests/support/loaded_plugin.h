@@ -13,8 +13,8 @@ namespace qel::testing {
 // A fresh simulated host that has loaded a fresh copy of the built plug-in.
 std::unique_ptr<sim::SimHost> LoadPlugin(sim::HostConfig config = {});
 
-// The names, in order, of the classes the host was given.
-std::string RegisteredClassNames(const sim::SimHost& host);
+// What the host was given, in order: "class WakeNotifierKVX, module QelGlobalsKVX, ...".
+std::string RegisteredNames(const sim::SimHost& host);
 
 // A freshly loaded plug-in and one new instance of a registered class; at the end the
 // instance goes back to the host, which must then hold nothing and have seen no fault.

@@ -1,0 +1,70 @@
+#include "api/folder_item_extension.h"
+
+#include <cstdint>
+#include <iterator>
+
+#include "diagnostics/host_exception.h"
+
+namespace qel {
+namespace {
+
+// Volumes cannot be unmounted, ejected or flushed from here; force is ignored.
+int64_t VolumeStub(HostObject) noexcept { return -1; }
+
+int64_t VolumeStubWithDissenter(HostObject, uint8_t, int64_t* dissenter_pid) noexcept {
+  *dissenter_pid = 0;
+  return -1;
+}
+
+HostObject VolumeInformationKVX(HostObject folder_item) noexcept {
+  if (folder_item == nullptr) RaiseHostException("NilObjectException", "folderitem is nil");
+  return nullptr;
+}
+
+HostString KindKVX(HostObject folder_item) noexcept {
+  if (folder_item == nullptr) RaiseHostException("NilObjectException", "folderitem is nil");
+  return nullptr;
+}
+
+// clang-format off
+// Columns: function, setter, declaration, flags, alignment, attributes.
+MethodDefinition methods[] = {
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "UnMountVolumeKVX(force as boolean = false) as integer",                        0x4, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer", 0x4, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",   0x4, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "FlushVolumeKVX as integer",                                                    0x4, 0, {}},
+    {reinterpret_cast<void*>(&VolumeInformationKVX),    nullptr, "VolumeInformationKVX as VolumeInformationKVX",                                 0x4, 0, {}},
+    {reinterpret_cast<void*>(&KindKVX),                 nullptr, "KindKVX as String",                                                            0x4, 0, {}},
+};
+// clang-format on
+
+}  // namespace
+
+// clang-format off
+ClassDefinition FolderItemExtension = {
+    15,                  // version
+    0,                   //
+    "FolderItem",        // the host class extended
+    nullptr,             // super-class
+    0,                   // data size
+    0,                   // data offset
+    nullptr,             // constructor
+    nullptr,             // destructor
+    nullptr,             // properties
+    0,                   //
+    methods,             //
+    std::size(methods),  //
+    nullptr,             // events
+    0,                   //
+    {},                  // host lists
+    0,                   // class flags
+    0,                   //
+    nullptr,             // shared properties
+    0,                   //
+    nullptr,             // shared methods
+    0,                   //
+    {},                  // host tail
+};
+// clang-format on
+
+}  // namespace qel

@@ -1,0 +1,13 @@
+#ifndef QEL_API_FOLDER_ITEM_EXTENSION_H_
+#define QEL_API_FOLDER_ITEM_EXTENSION_H_
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// The six methods added to the host's own class FolderItem.
+extern ClassDefinition FolderItemExtension;
+
+}  // namespace qel
+
+#endif  // QEL_API_FOLDER_ITEM_EXTENSION_H_

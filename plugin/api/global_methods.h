@@ -1,0 +1,13 @@
+#ifndef QEL_API_GLOBAL_METHODS_H_
+#define QEL_API_GLOBAL_METHODS_H_
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// The plug-in's global functions, one record each.
+extern MethodDefinition GlobalMethodTable[1];
+
+}  // namespace qel
+
+#endif  // QEL_API_GLOBAL_METHODS_H_

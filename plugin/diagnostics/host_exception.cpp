@@ -1,0 +1,76 @@
+#include "diagnostics/host_exception.h"
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "entry/host_services.h"
+#include "text/host_string_build.h"
+
+namespace qel {
+namespace {
+
+// Long enough for any head and a generous description; longer ones are cut.
+constexpr size_t kMessageBytes = 1024;
+
+struct Translation {
+  const char* head;
+  const char* class_name;  // null: through RaiseOutOfBounds
+};
+
+// First matching row by dynamic type, in the order the standard hierarchy needs.
+Translation TranslationFor(const std::exception& e) noexcept {
+  if (dynamic_cast<const std::bad_alloc*>(&e))
+    return {"Failed to allocate memory", "OutOfMemoryException"};
+  if (dynamic_cast<const std::range_error*>(&e)) return {"C++ reports range error", nullptr};
+  if (dynamic_cast<const std::out_of_range*>(&e)) return {"C++ reports range error", nullptr};
+  if (dynamic_cast<const std::overflow_error*>(&e)) return {"C++ reports overflow error", nullptr};
+  if (dynamic_cast<const std::underflow_error*>(&e))
+    return {"C++ reports underflow error", nullptr};
+  if (dynamic_cast<const std::bad_cast*>(&e))
+    return {"C++ Illegal Cast Exception", "IllegalCastException"};
+  return {"C++ Exception", "RuntimeException"};
+}
+
+}  // namespace
+
+void RaiseHostExceptionWithString(const char* class_name, HostString message,
+                                  int64_t error_number) noexcept {
+  HostObject exception = PluginNewInstance(class_name);
+  if (exception == nullptr) exception = PluginNewInstance("RuntimeException");
+  if (exception == nullptr) return;
+  REALSetPropValueString(exception, "Message", message);
+  REALSetPropValueInteger(exception, "ErrorNumber", error_number);
+  RuntimeRaiseException(exception);
+  REALUnlockObject(exception);
+}
+
+void RaiseHostException(const char* class_name, const char* text) noexcept {
+  HostString message = CString2RB(text, kREALTextEncodingUTF8);
+  RaiseHostExceptionWithString(class_name, message, 0);
+  if (message != nullptr) REALUnlockString(message);
+}
+
+void RaiseOutOfBounds(const char* text) noexcept {
+  RaiseHostException("OutOfBoundsException", text);
+}
+
+void TranslateStdException(const std::exception& e) noexcept {
+  const char* description = e.what();
+  const Translation row = TranslationFor(e);
+  // Composed in place: a failure that began as a shortage of memory must not need more.
+  char message[kMessageBytes];
+  if (description != nullptr && description[0] != '\0') {
+    std::snprintf(message, sizeof message, "%s: %s", row.head, description);
+  } else {
+    std::snprintf(message, sizeof message, "%s.", row.head);
+  }
+  if (row.class_name == nullptr) {
+    RaiseOutOfBounds(message);
+  } else {
+    RaiseHostException(row.class_name, message);
+  }
+}
+
+}  // namespace qel

@@ -1,0 +1,27 @@
+#ifndef QEL_DIAGNOSTICS_HOST_EXCEPTION_H_
+#define QEL_DIAGNOSTICS_HOST_EXCEPTION_H_
+
+// Failures the user's program must see leave as host exceptions. Raising
+// returns normally: the caller then releases what it holds and returns its
+// neutral result. "ErrorNumber" is 0 on everything raised here.
+
+#include <cstdint>
+#include <exception>
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// `message` stays the caller's. Falls back to "RuntimeException" when the class
+// cannot be made; raises nothing when that cannot be made either.
+void RaiseHostExceptionWithString(const char* class_name, HostString message,
+                                  int64_t error_number) noexcept;
+// `text` is UTF-8; null or empty gives an empty "Message".
+void RaiseHostException(const char* class_name, const char* text) noexcept;
+void RaiseOutOfBounds(const char* text) noexcept;
+// Raises the host exception that matches the standard exception's dynamic type.
+void TranslateStdException(const std::exception& e) noexcept;
+
+}  // namespace qel
+
+#endif  // QEL_DIAGNOSTICS_HOST_EXCEPTION_H_

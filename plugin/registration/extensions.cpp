@@ -1,0 +1,146 @@
+#include "registration/extensions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+#include "entry/plugin_state.h"
+#include "platform/zeroed_block.h"
+#include "registration/class_registration.h"
+#include "registration/modules.h"
+
+namespace qel {
+namespace {
+
+constexpr MemberFlags kModuleMemberFlag = 0x10;
+
+// Length of the text before the first of `stops`, or the whole length.
+size_t SpanBefore(const char* text, const char* stops) noexcept {
+  return std::strcspn(text, stops);
+}
+
+// Writes `head` bytes of `text`, then the formatted tail, into the cleared buffer.
+// False when the result would not fit in the room that the buffer leaves.
+template <typename... Values>
+bool Compose(char (&buffer)[kDeclarationBytes], const char* text, size_t head, size_t room,
+             const char* format, Values... values) noexcept {
+  std::memset(buffer, 0, sizeof buffer);
+  if (head >= room) return false;
+  std::memcpy(buffer, text, head);
+  const int tail = std::snprintf(buffer + head, room - head, format, values...);
+  return tail >= 0 && static_cast<size_t>(tail) < room - head;
+}
+
+void FreeDeclarations(MethodDefinition* entries, uint64_t count) noexcept {
+  for (uint64_t i = 0; i < count; ++i) std::free(const_cast<char*>(entries[i].declaration));
+}
+
+}  // namespace
+
+char* MakeExtendsDeclaration(const char* declaration, const char* class_name) noexcept {
+  char buffer[kDeclarationBytes];
+  const size_t head = SpanBefore(declaration, "( ");
+  // The tail may use what the copied head leaves of 999 bytes, as the host's own tools do.
+  const size_t room = kDeclarationBytes - 1;
+  bool fits = false;
+  if (declaration[head] == '(') {
+    // An empty parameter list takes the extends parameter alone, with no dangling comma.
+    const char* rest = declaration + head + 1;
+    fits =
+        *rest == ')'
+            ? Compose(buffer, declaration, head, room, "(extends ref as %s%s", class_name, rest)
+            : Compose(buffer, declaration, head, room, "(extends ref as %s, %s", class_name, rest);
+  } else if (declaration[head] == ' ') {
+    fits = Compose(buffer, declaration, head, room, "(extends ref as %s)%s", class_name,
+                   declaration + head);
+  } else {
+    fits = Compose(buffer, declaration, 0, kDeclarationBytes, "%s(extends ref as %s)", declaration,
+                   class_name);
+  }
+  return fits ? strdup(buffer) : nullptr;
+}
+
+bool MakeAssignsDeclaration(const char* extends_declaration,
+                            char (&setter_form)[kDeclarationBytes]) noexcept {
+  const size_t room = kDeclarationBytes - 1;
+  const size_t close = SpanBefore(extends_declaration, ")");
+  if (extends_declaration[close] == ')') {
+    return Compose(setter_form, extends_declaration, close, room, ", assigns value%s)",
+                   extends_declaration + close + 1);
+  }
+  const size_t blank = SpanBefore(extends_declaration, " ");
+  return Compose(setter_form, extends_declaration, blank, room, "(assigns value%s)",
+                 extends_declaration + blank);
+}
+
+void RegisterClassExtension(ClassDefinition* record) noexcept {
+  AdaptClassFlags(*record);
+  if (!HostTakesModules()) {
+    record->version = PluginApiVersion();
+    PluginRegisterClassExtension(record);
+    return;
+  }
+  if (record->method_count == 0) return;
+
+  char name[kModuleNameBytes];
+  std::memset(name, 0, sizeof name);
+  std::snprintf(name, sizeof name, "%s%s%s", record->name, PluginIdentity(), "ExtensionKVX");
+
+  ModuleDefinition* module = NewCurrentModule();
+  if (module == nullptr) return;
+  uint64_t capacity = 0;
+  for (uint64_t i = 0; i < record->method_count; ++i) {
+    capacity += (record->methods[i].setter != nullptr ? 1 : 0) +
+                (record->methods[i].function != nullptr ? 1 : 0);
+  }
+  ZeroedBlock array(static_cast<int64_t>(capacity * sizeof(MethodDefinition) + 16));
+  if (!array) {
+    LogMessage(kMethodAllocationWarning);
+    return;
+  }
+
+  auto* entries = static_cast<MethodDefinition*>(array.get());
+  uint64_t count = 0;
+  // Appends one module entry; a method with a setter yields the setter's entry first.
+  auto append = [&](const MethodDefinition& method, void* function, char* declaration) {
+    MethodDefinition& entry = entries[count++];
+    entry.function = function;
+    entry.declaration = declaration;
+    entry.flags = method.flags | kModuleMemberFlag;
+    entry.attributes[0] = method.attributes[0];
+    entry.attributes[1] = method.attributes[1];
+  };
+  for (uint64_t i = 0; i < record->method_count; ++i) {
+    const MethodDefinition& method = record->methods[i];
+    if (method.setter != nullptr) {
+      char* extends_form = MakeExtendsDeclaration(method.declaration, record->name);
+      char setter_form[kDeclarationBytes];
+      const bool made =
+          extends_form != nullptr && MakeAssignsDeclaration(extends_form, setter_form);
+      std::free(extends_form);
+      char* declaration = made ? strdup(setter_form) : nullptr;
+      if (declaration == nullptr) {
+        FreeDeclarations(entries, count);
+        return;
+      }
+      append(method, method.setter, declaration);
+    }
+    if (method.function != nullptr) {
+      char* declaration = MakeExtendsDeclaration(method.declaration, record->name);
+      if (declaration == nullptr) {
+        FreeDeclarations(entries, count);
+        return;
+      }
+      append(method, method.function, declaration);
+    }
+  }
+  if (FillAndRegisterModule(module, name, entries, count)) {
+    (void)array.Release();
+  } else {
+    FreeDeclarations(entries, count);
+  }
+}
+
+}  // namespace qel

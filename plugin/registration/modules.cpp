@@ -1,0 +1,115 @@
+#include "registration/modules.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+#include "entry/plugin_state.h"
+#include "platform/zeroed_block.h"
+#include "registration/class_registration.h"
+
+namespace qel {
+namespace {
+
+constexpr MemberFlags kModuleMemberFlag = 0x10;
+constexpr MemberFlags kMemberKindMask = 0xF0;
+constexpr MemberFlags kDefaultMemberKind = 0x40;
+constexpr MemberFlags kDefaultModuleFlags = 0x4;
+
+ModuleDefinition* current_module = nullptr;
+
+// Gives a kind to every entry that has none; a count without a list is reported and skipped.
+template <typename Record>
+void DefaultMemberKinds(Record* records, uint64_t count, const char* error) noexcept {
+  if (count != 0 && records == nullptr) {
+    LogMessage(error);
+    return;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    if ((records[i].flags & kMemberKindMask) == 0) records[i].flags |= kDefaultMemberKind;
+  }
+}
+
+template <typename Record>
+void AdaptEach(Record* records, uint64_t count) noexcept {
+  if (records == nullptr) return;
+  for (uint64_t i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
+}
+
+}  // namespace
+
+bool HostTakesModules() noexcept {
+  const double version = HostVersion();
+  return version >= 2013.0 && version < 3000.0;
+}
+
+ModuleDefinition* CurrentModule() noexcept { return current_module; }
+
+ModuleDefinition* NewCurrentModule() noexcept {
+  ZeroedBlock block(sizeof(ModuleDefinition));
+  current_module = static_cast<ModuleDefinition*>(block.Release());
+  if (current_module == nullptr) LogMessage(kModuleAllocationWarning);
+  return current_module;
+}
+
+bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDefinition* methods,
+                           uint64_t count) noexcept {
+  // A module without a name would be handed to the host; treat it as the allocation failure it is.
+  char* own_name = strdup(name);
+  if (own_name == nullptr) {
+    LogMessage(kModuleAllocationWarning);
+    return false;
+  }
+  module->version = PluginApiVersion();
+  module->name = own_name;
+  module->methods = methods;
+  module->method_count = count;
+  module->properties = &DebuggingProperty;
+  module->property_count = 1;
+  module->flags = kDefaultModuleFlags;
+  FinalizeAndRegisterModule(module);
+  return true;
+}
+
+void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
+  DefaultMemberKinds(record->methods, record->method_count,
+                     "Error: method array is nil while count is not zero!");
+  DefaultMemberKinds(record->properties, record->property_count,
+                     "Error: property array is nil while count is not zero!");
+  DefaultMemberKinds(record->enumerations, record->enumeration_count,
+                     "Error: enum array is nil while count is not zero!");
+  AdaptEach(record->methods, record->method_count);
+  AdaptEach(record->properties, record->property_count);
+  if (record->flags == 0) record->flags = kDefaultModuleFlags;
+  record->version = PluginApiVersion();
+  PluginRegisterModule(record);
+}
+
+void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
+  AdaptEach(methods, count);
+  if (!HostTakesModules()) {
+    for (uint64_t i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
+    return;
+  }
+
+  char name[kModuleNameBytes];
+  std::memset(name, 0, sizeof name);
+  std::snprintf(name, sizeof name, "%s%s", PluginIdentity(), "GlobalsKVX");
+
+  ModuleDefinition* module = NewCurrentModule();
+  if (module == nullptr) return;
+  ZeroedBlock array(static_cast<int64_t>(count * sizeof(MethodDefinition)));
+  if (!array) {
+    LogMessage(kMethodAllocationWarning);
+    return;
+  }
+  auto* entries = static_cast<MethodDefinition*>(array.get());
+  for (uint64_t i = 0; i < count; ++i) {
+    entries[i] = methods[i];  // the declaration text is shared, not duplicated
+    entries[i].flags |= kModuleMemberFlag;
+  }
+  if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
+}
+
+}  // namespace qel

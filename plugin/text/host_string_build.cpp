@@ -1,0 +1,176 @@
+#include "text/host_string_build.h"
+
+#include <cstring>
+#include <exception>
+
+#include "diagnostics/debug_log.h"
+#include "diagnostics/host_exception.h"
+#include "entry/host_services.h"
+#include "entry/plugin_state.h"
+#include "platform/zeroed_block.h"
+#include "text/utf_transcode.h"
+
+namespace qel {
+namespace {
+
+constexpr int64_t kMaxBuildBytes = 0x7FFFFFFF;
+constexpr double kHostBuildsWithEncoding = 2012.0;
+constexpr double kHostTakesUtf32 = 2013.0;
+// Below this many code values UTF-32 is staged on the stack: two units each and the terminator.
+constexpr uint64_t kStackStagedValues = 200;
+
+bool IsPureAscii(const uint8_t* bytes, uint32_t length) noexcept {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (bytes[i] > 0x7F) return false;
+  }
+  return true;
+}
+
+// One reference to a string the build made, given back however the scope is left.
+class OwnedString {
+ public:
+  explicit OwnedString(HostString s) noexcept : s_(s) {}
+  ~OwnedString() {
+    if (s_ != nullptr) REALUnlockString(s_);
+  }
+  OwnedString(const OwnedString&) = delete;
+  OwnedString& operator=(const OwnedString&) = delete;
+  HostString get() const noexcept { return s_; }
+  // Keeps the string past the scope: it becomes the result.
+  [[nodiscard]] HostString Release() noexcept {
+    HostString s = s_;
+    s_ = nullptr;
+    return s;
+  }
+
+ private:
+  HostString s_;
+};
+
+HostString Build(const void* data, uint32_t length, TextEncoding encoding) {
+  if (HostVersion() >= kHostBuildsWithEncoding) {
+    return REALBuildStringWithEncoding(data, length, encoding);
+  }
+  OwnedString s(REALBuildString(data, length));
+  if (s.get() != nullptr) REALSetStringEncoding(s.get(), encoding);
+  return s.Release();
+}
+
+// The host's string in `encoding`, converted by the host to UTF-8.
+HostString BuildAndConvertToUtf8(const void* data, uint32_t length, TextEncoding encoding) {
+  OwnedString built(REALBuildStringWithEncoding(data, length, encoding));
+  return REALConvertString(built.get(), kREALTextEncodingUTF8);
+}
+
+HostString BuildFromUtf32(const void* data, uint32_t length) {
+  if (HostVersion() >= kHostTakesUtf32) {
+    return BuildAndConvertToUtf8(data, length, kREALTextEncodingUTF32);
+  }
+  const uint64_t count = length / 4;  // trailing bytes of a partial value are ignored
+  const auto* values = static_cast<const uint32_t*>(data);
+  if (count < kStackStagedValues) {
+    uint16_t staging[2 * kStackStagedValues - 1];
+    const uint64_t units = Utf32ToUtf16(values, count, staging);
+    return REALBuildUnicodeStringUTF16(staging, static_cast<uint32_t>(units * 2));
+  }
+  ZeroedBlock block(static_cast<int64_t>(4 * count + 2));
+  if (!block) {
+    if (IsDebugging()) LogMessage("Out of memory in REALBuildUnicodeStringUTF32.");
+    return nullptr;
+  }
+  auto* staging = static_cast<uint16_t*>(block.get());
+  const uint64_t units = Utf32ToUtf16(values, count, staging);
+  return REALBuildUnicodeStringUTF16(staging, static_cast<uint32_t>(units * 2));
+}
+
+HostString BuildGuarded(const void* data, int64_t length, TextEncoding encoding) {
+  if (length > kMaxBuildBytes) {
+    if (IsDebugging()) LogMessage("Count too big for REALBuildUnicodeString.");
+    return nullptr;
+  }
+  const auto bytes = static_cast<uint32_t>(length);
+  switch (encoding) {
+    case kREALTextEncodingMacRoman:
+    case kREALTextEncodingISOLatin1:
+    case kREALTextEncodingWindowsLatin1:
+    case kREALTextEncodingUnknown:
+      if (IsPureAscii(static_cast<const uint8_t*>(data), bytes)) encoding = kREALTextEncodingASCII;
+      return Build(data, bytes, encoding);
+    case kREALTextEncodingASCII:
+    case kREALTextEncodingUTF8:
+      return Build(data, bytes, encoding);
+    case kREALTextEncodingUTF16:
+      return REALBuildUnicodeStringUTF16(data, bytes);
+    case kREALTextEncodingUTF32:
+      return BuildFromUtf32(data, bytes);
+    default:
+      if (IsDebugging()) LogMessageNumber("Unknown encoding in REALBuildUnicodeString", encoding);
+      return Build(data, bytes, encoding);
+  }
+}
+
+}  // namespace
+
+HostString CString2RB(const char* text, TextEncoding encoding) noexcept {
+  if (IsDebugging()) {
+    if (encoding == kREALTextEncodingUTF16) {
+      LogMessage("Error: kREALTextEncodingUTF16 not useful for CString2RB!");
+    } else if (encoding == kREALTextEncodingUTF32) {
+      LogMessage("Error: kREALTextEncodingUTF32 not useful for CString2RB!");
+    }
+  }
+  if (text == nullptr) return nullptr;
+  const size_t length = std::strlen(text);
+  if (IsDebugging() && encoding == kREALTextEncodingASCII &&
+      !IsPureAscii(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(length))) {
+    LogMessageText("Error: text is not ascii", text);
+  }
+  return REALBuildUnicodeString(text, static_cast<int64_t>(length), encoding);
+}
+
+HostString REALBuildUnicodeString(const void* data, int64_t length,
+                                  TextEncoding encoding) noexcept {
+  if (data == nullptr || length <= 0) return nullptr;
+  // Raising builds its message through here: a build that fails again while a failure is
+  // being raised gives no message rather than a raise without end.
+  static bool raising = false;
+  try {
+    return BuildGuarded(data, length, encoding);
+  } catch (const std::exception& e) {
+    if (!raising) {
+      raising = true;
+      TranslateStdException(e);
+      raising = false;
+    }
+  } catch (...) {
+    if (!raising) {
+      raising = true;
+      if (IsDebugging()) LogMessage("Unnamed C++ Exception.");
+      RaiseHostException("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
+      raising = false;
+    }
+  }
+  return nullptr;
+}
+
+HostString REALBuildUnicodeStringUTF16(const void* data, uint32_t length) {
+  if (HostVersion() >= kHostBuildsWithEncoding) {
+    return BuildAndConvertToUtf8(data, length, kREALTextEncodingUTF16);
+  }
+  OwnedString built(REALBuildString(data, length));
+  if (built.get() == nullptr) {
+    if (IsDebugging()) LogMessage("Out of memory in REALBuildUnicodeStringUTF16.");
+    return nullptr;
+  }
+  REALSetStringEncoding(built.get(), kREALTextEncodingUTF16);
+  return REALConvertString(built.get(), kREALTextEncodingUTF8);
+}
+
+HostString UTF16ZToHostString(const uint16_t* text) noexcept {
+  if (text == nullptr) return nullptr;
+  int64_t units = 0;
+  while (text[units] != 0) ++units;
+  return REALBuildUnicodeString(text, 2 * units, kREALTextEncodingUTF16);
+}
+
+}  // namespace qel
