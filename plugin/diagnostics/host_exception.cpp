@@ -21,15 +21,22 @@ struct Translation {
 
 // First matching row by dynamic type, in the order the standard hierarchy needs.
 Translation TranslationFor(const std::exception& e) noexcept {
-  if (dynamic_cast<const std::bad_alloc*>(&e))
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
     return {"Failed to allocate memory", "OutOfMemoryException"};
-  if (dynamic_cast<const std::range_error*>(&e)) return {"C++ reports range error", nullptr};
-  if (dynamic_cast<const std::out_of_range*>(&e)) return {"C++ reports range error", nullptr};
-  if (dynamic_cast<const std::overflow_error*>(&e)) return {"C++ reports overflow error", nullptr};
-  if (dynamic_cast<const std::underflow_error*>(&e))
+  }
+  if (dynamic_cast<const std::range_error*>(&e) != nullptr ||
+      dynamic_cast<const std::out_of_range*>(&e) != nullptr) {
+    return {"C++ reports range error", nullptr};
+  }
+  if (dynamic_cast<const std::overflow_error*>(&e) != nullptr) {
+    return {"C++ reports overflow error", nullptr};
+  }
+  if (dynamic_cast<const std::underflow_error*>(&e) != nullptr) {
     return {"C++ reports underflow error", nullptr};
-  if (dynamic_cast<const std::bad_cast*>(&e))
+  }
+  if (dynamic_cast<const std::bad_cast*>(&e) != nullptr) {
     return {"C++ Illegal Cast Exception", "IllegalCastException"};
+  }
   return {"C++ Exception", "RuntimeException"};
 }
 

@@ -6,15 +6,6 @@
 #include "entry/plugin_state.h"
 
 namespace qel {
-namespace {
-
-template <typename Record>
-void AdaptEach(Record* records, uint64_t count) noexcept {
-  if (records == nullptr) return;
-  for (uint64_t i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
-}
-
-}  // namespace
 
 void AdaptMemberFlags(MemberFlags& flags) noexcept {
   const double host_version = HostVersion();
@@ -30,10 +21,10 @@ void AdaptMemberFlags(MemberFlags& flags) noexcept {
 
 void AdaptClassFlags(ClassDefinition& record) noexcept {
   AdaptMemberFlags(record.flags);
-  AdaptEach(record.methods, record.method_count);
-  AdaptEach(record.shared_methods, record.shared_method_count);
-  AdaptEach(record.properties, record.property_count);
-  AdaptEach(record.shared_properties, record.shared_property_count);
+  AdaptEachMemberFlags(record.methods, record.method_count);
+  AdaptEachMemberFlags(record.shared_methods, record.shared_method_count);
+  AdaptEachMemberFlags(record.properties, record.property_count);
+  AdaptEachMemberFlags(record.shared_properties, record.shared_property_count);
 }
 
 void RegisterClassDefinition(ClassDefinition* record) noexcept {

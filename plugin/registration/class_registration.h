@@ -1,6 +1,8 @@
 #ifndef QEL_REGISTRATION_CLASS_REGISTRATION_H_
 #define QEL_REGISTRATION_CLASS_REGISTRATION_H_
 
+#include <cstdint>
+
 #include "registration/definitions.h"
 
 namespace qel {
@@ -8,6 +10,13 @@ namespace qel {
 // Rewrites one flag word in place for the version of the host that loaded us.
 // Idempotent: a second pass changes nothing.
 void AdaptMemberFlags(MemberFlags& flags) noexcept;
+
+// Adapts the flags of each of `count` records; a null list is skipped.
+template <typename Record>
+void AdaptEachMemberFlags(Record* records, uint64_t count) noexcept {
+  if (records == nullptr) return;
+  for (uint64_t i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
+}
 
 // Adapts the class flags and those of every method, shared method, property
 // and shared property; events and other lists are left alone.

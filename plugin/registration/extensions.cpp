@@ -14,8 +14,6 @@
 namespace qel {
 namespace {
 
-constexpr MemberFlags kModuleMemberFlag = 0x10;
-
 // Length of the text before the first of `stops`, or the whole length.
 size_t SpanBefore(const char* text, const char* stops) noexcept {
   return std::strcspn(text, stops);

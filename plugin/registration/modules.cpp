@@ -12,7 +12,6 @@
 namespace qel {
 namespace {
 
-constexpr MemberFlags kModuleMemberFlag = 0x10;
 constexpr MemberFlags kMemberKindMask = 0xF0;
 constexpr MemberFlags kDefaultMemberKind = 0x40;
 constexpr MemberFlags kDefaultModuleFlags = 0x4;
@@ -29,12 +28,6 @@ void DefaultMemberKinds(Record* records, uint64_t count, const char* error) noex
   for (uint64_t i = 0; i < count; ++i) {
     if ((records[i].flags & kMemberKindMask) == 0) records[i].flags |= kDefaultMemberKind;
   }
-}
-
-template <typename Record>
-void AdaptEach(Record* records, uint64_t count) noexcept {
-  if (records == nullptr) return;
-  for (uint64_t i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
 }
 
 }  // namespace
@@ -79,15 +72,15 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
                      "Error: property array is nil while count is not zero!");
   DefaultMemberKinds(record->enumerations, record->enumeration_count,
                      "Error: enum array is nil while count is not zero!");
-  AdaptEach(record->methods, record->method_count);
-  AdaptEach(record->properties, record->property_count);
+  AdaptEachMemberFlags(record->methods, record->method_count);
+  AdaptEachMemberFlags(record->properties, record->property_count);
   if (record->flags == 0) record->flags = kDefaultModuleFlags;
   record->version = PluginApiVersion();
   PluginRegisterModule(record);
 }
 
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
-  AdaptEach(methods, count);
+  AdaptEachMemberFlags(methods, count);
   if (!HostTakesModules()) {
     for (uint64_t i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
     return;

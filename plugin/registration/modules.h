@@ -31,6 +31,8 @@ bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDef
                            uint64_t count) noexcept;
 
 constexpr uint64_t kModuleNameBytes = 100;
+// Set on every method a generated module carries.
+constexpr MemberFlags kModuleMemberFlag = 0x10;
 constexpr const char* kModuleAllocationWarning =
     "Warning: Failed to allocate memory for module definition.";
 constexpr const char* kMethodAllocationWarning =
