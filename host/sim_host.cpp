@@ -127,7 +127,31 @@ struct SimHost::String {
   int refs = 1;
   TextEncoding encoding = kREALTextEncodingUnknown;
   std::string bytes;
+  StringQuirks quirks;
+  std::string stored;  // the bytes as StringGetCString hands them out, with what follows them
 };
+
+namespace {
+
+// What follows bytes the host hands out: zeros, or for an unterminated string non-zero
+// bytes first (then zeros, so that reading one unit too far stays inside the buffer).
+std::string WithTail(std::string bytes, bool unterminated) {
+  if (unterminated) bytes.append(4, '\x01');
+  bytes.append(4, '\0');
+  return bytes;
+}
+
+// The UTF-16 string data as a host with a byte-order mark would give it.
+std::string WithBom(std::string utf16, StringQuirks::Bom bom) {
+  if (bom == StringQuirks::Bom::kNone) return utf16;
+  if (bom == StringQuirks::Bom::kBigEndian) {
+    for (size_t i = 0; i + 1 < utf16.size(); i += 2) std::swap(utf16[i], utf16[i + 1]);
+    return std::string("\xFE\xFF") + utf16;
+  }
+  return std::string("\xFF\xFE") + utf16;
+}
+
+}  // namespace
 
 class SimHost::Library {
  public:
@@ -230,11 +254,15 @@ struct SimHost::Services {
     SimHost& host = Host();
     host.Record("PluginGetStringData", s);
     String* string = host.LiveString(s, "PluginGetStringData");
-    if (string == nullptr) return 0;
-    auto held = std::make_unique<std::string>();
-    if (!host.Convert(*string, encoding, held.get())) return 0;
+    if (string == nullptr || string->quirks.string_data_fails) return 0;
+    std::string text;
+    if (!host.Convert(*string, encoding, &text)) return 0;
+    if (encoding == kREALTextEncodingUTF16) text = WithBom(text, string->quirks.utf16_bom);
+    const size_t length = text.size();
+    auto held =
+        std::make_unique<std::string>(WithTail(std::move(text), string->quirks.unterminated));
     record->data = held->data();
-    record->length = held->size();
+    record->length = length;
     host.string_data_[record] = std::move(held);
     return host.config_.true_word;
   }
@@ -250,7 +278,7 @@ struct SimHost::Services {
   static const char* GetCString(HostString s) {
     Host().Record("StringGetCString", s);
     String* string = Host().LiveString(s, "StringGetCString");
-    return string != nullptr ? string->bytes.c_str() : nullptr;
+    return string != nullptr ? string->stored.data() : nullptr;
   }
 
   static int64_t LenB(HostString s) {
@@ -723,16 +751,26 @@ bool SimHost::SetProperty(HostObject object, const std::string& name, const Prop
   return false;
 }
 
-HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding) {
+HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding,
+                              StringQuirks quirks) {
   auto string = std::make_unique<String>();
   string->encoding = encoding;
   string->bytes = bytes;
+  string->quirks = quirks;
+  string->stored = WithTail(bytes, quirks.unterminated);
   auto handle = reinterpret_cast<HostString>(string.get());
   strings_[handle] = std::move(string);
   return handle;
 }
 
 void SimHost::ReleaseString(HostString s) { DropString(s); }
+
+HostObject SimHost::NewFolderItem(const std::string& path, TextEncoding encoding,
+                                  StringQuirks quirks) {
+  HostObject item = NewInstance("FolderItem");
+  objects_[item]->properties["Path"] = NewString(path, encoding, quirks);
+  return item;
+}
 
 std::string SimHost::BytesOf(HostString s) const {
   auto it = strings_.find(s);

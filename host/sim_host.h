@@ -111,6 +111,14 @@ struct RaisedException {
   int64_t error_number = -12345;       // what "ErrorNumber" held; set by the plug-in
 };
 
+// How the host hands a string's bytes over, when a test asks for something unusual.
+struct StringQuirks {
+  bool unterminated = false;       // no zero after the stored bytes or the string data
+  bool string_data_fails = false;  // PluginGetStringData answers false
+  enum class Bom { kNone, kLittleEndian, kBigEndian };
+  Bom utf16_bom = Bom::kNone;  // UTF-16 string data opens with a mark; big endian swaps every unit
+};
+
 // The value of a property as the host's accessors see it.
 using PropertyValue = std::variant<int64_t, bool, double, HostString, HostObject>;
 
@@ -175,7 +183,11 @@ class SimHost {
   bool SetProperty(HostObject object, const std::string& name, const PropertyValue& value);
 
   // Host strings.
-  HostString NewString(const std::string& bytes, TextEncoding encoding);  // one reference
+  HostString NewString(const std::string& bytes, TextEncoding encoding,
+                       StringQuirks quirks = {});  // one reference
+  // A FolderItem (one reference) whose REALpathFromFolderItem answers these bytes.
+  HostObject NewFolderItem(const std::string& path, TextEncoding encoding,
+                           StringQuirks quirks = {});
   void ReleaseString(HostString s);  // the caller's reference back
   std::string BytesOf(HostString s) const;
   TextEncoding EncodingOf(HostString s) const;

@@ -4,6 +4,9 @@
 #include <iterator>
 
 #include "diagnostics/host_exception.h"
+#include "platform/platform.h"
+#include "text/folder_item_path.h"
+#include "text/host_string_build.h"
 
 namespace qel {
 namespace {
@@ -21,9 +24,18 @@ HostObject VolumeInformationKVX(HostObject folder_item) noexcept {
   return nullptr;
 }
 
+// The Windows shell's description of the file's type; nil when it has none.
 HostString KindKVX(HostObject folder_item) noexcept {
-  if (folder_item == nullptr) RaiseHostException("NilObjectException", "folderitem is nil");
-  return nullptr;
+  if (folder_item == nullptr) {
+    RaiseHostException("NilObjectException", "folderitem is nil");
+    return nullptr;
+  }
+  FolderItemPath path(folder_item);
+  const uint16_t* utf16_path = path.UnixFilePathUTF16();
+  if (utf16_path == nullptr) return nullptr;
+  uint16_t type_name[kTypeNameUnits];
+  ShellTypeName(utf16_path, type_name);
+  return UTF16ZToHostString(type_name);
 }
 
 // clang-format off

@@ -15,6 +15,12 @@ void FreeZeroed(void* block) noexcept;
 // Hands one zero-terminated text to the system debugger channel, unchanged.
 void WriteDebugString(const char* text) noexcept;
 
+// Room for the shell's type name, terminator included.
+constexpr int kTypeNameUnits = 80;
+// The shell's description of the type of the file at `path` (zero-terminated UTF-16),
+// as zero-terminated UTF-16; all zero when the shell cannot tell, as for a missing file.
+void ShellTypeName(const uint16_t* path, uint16_t (&type_name)[kTypeNameUnits]) noexcept;
+
 }  // namespace qel
 
 #endif  // QEL_PLATFORM_PLATFORM_H_

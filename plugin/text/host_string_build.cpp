@@ -7,6 +7,7 @@
 #include "diagnostics/host_exception.h"
 #include "entry/host_services.h"
 #include "entry/plugin_state.h"
+#include "entry/scoped_host_string.h"
 #include "platform/zeroed_block.h"
 #include "text/utf_transcode.h"
 
@@ -26,39 +27,18 @@ bool IsPureAscii(const uint8_t* bytes, uint32_t length) noexcept {
   return true;
 }
 
-// One reference to a string the build made, given back however the scope is left.
-class OwnedString {
- public:
-  explicit OwnedString(HostString s) noexcept : s_(s) {}
-  ~OwnedString() {
-    if (s_ != nullptr) REALUnlockString(s_);
-  }
-  OwnedString(const OwnedString&) = delete;
-  OwnedString& operator=(const OwnedString&) = delete;
-  HostString get() const noexcept { return s_; }
-  // Keeps the string past the scope: it becomes the result.
-  [[nodiscard]] HostString Release() noexcept {
-    HostString s = s_;
-    s_ = nullptr;
-    return s;
-  }
-
- private:
-  HostString s_;
-};
-
 HostString Build(const void* data, uint32_t length, TextEncoding encoding) {
   if (HostVersion() >= kHostBuildsWithEncoding) {
     return REALBuildStringWithEncoding(data, length, encoding);
   }
-  OwnedString s(REALBuildString(data, length));
+  ScopedHostString s(REALBuildString(data, length));
   if (s.get() != nullptr) REALSetStringEncoding(s.get(), encoding);
   return s.Release();
 }
 
 // The host's string in `encoding`, converted by the host to UTF-8.
 HostString BuildAndConvertToUtf8(const void* data, uint32_t length, TextEncoding encoding) {
-  OwnedString built(REALBuildStringWithEncoding(data, length, encoding));
+  ScopedHostString built(REALBuildStringWithEncoding(data, length, encoding));
   return REALConvertString(built.get(), kREALTextEncodingUTF8);
 }
 
@@ -157,7 +137,7 @@ HostString REALBuildUnicodeStringUTF16(const void* data, uint32_t length) {
   if (HostVersion() >= kHostBuildsWithEncoding) {
     return BuildAndConvertToUtf8(data, length, kREALTextEncodingUTF16);
   }
-  OwnedString built(REALBuildString(data, length));
+  ScopedHostString built(REALBuildString(data, length));
   if (built.get() == nullptr) {
     if (IsDebugging()) LogMessage("Out of memory in REALBuildUnicodeStringUTF16.");
     return nullptr;

@@ -17,6 +17,11 @@ constexpr TextEncoding kREALTextEncodingUTF8 = 0x08000100;
 constexpr TextEncoding kREALTextEncodingUTF32 = 0x0C000100;
 constexpr TextEncoding kREALTextEncodingUnknown = 0xFFFF;
 
+// UTF-32 and the further Unicode encodings the host numbers like it.
+constexpr bool IsUnicodeFamily(TextEncoding encoding) noexcept {
+  return encoding >= 0x0C000100 && encoding <= 0x1C000100 && (encoding & 0x3FFFFFF) == 0x100;
+}
+
 }  // namespace qel
 
 #endif  // QEL_TEXT_TEXT_ENCODING_H_

@@ -1,0 +1,62 @@
+#include "text/folder_item_path.h"
+
+#include <cstring>
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+#include "entry/scoped_host_string.h"
+#include "platform/platform.h"
+#include "platform/zeroed_block.h"
+#include "text/rb_text.h"
+
+namespace qel {
+FolderItemPath::FolderItemPath(HostObject folder_item) noexcept : folder_item_(folder_item) {
+  if (folder_item_ != nullptr) REALLockObject(folder_item_);
+}
+
+FolderItemPath::~FolderItemPath() {
+  if (folder_item_ != nullptr) {
+    REALUnlockObject(folder_item_);
+    folder_item_ = nullptr;
+  }
+  if (path_string_ != nullptr) {
+    REALUnlockString(path_string_);
+    path_string_ = nullptr;
+  }
+  if (utf16_path_ != nullptr) {
+    FreeZeroed(utf16_path_);
+    utf16_path_ = nullptr;
+  }
+}
+
+const uint16_t* FolderItemPath::UnixFilePathUTF16() noexcept {
+  if (utf16_path_ == nullptr) {
+    if (folder_item_ != nullptr) {
+      if (IsDebugging()) LogMessage("UnixFilePathUTF16 file...");
+      utf16_path_ = FolderItemToUTF16Path(folder_item_);
+    } else {
+      if (IsDebugging()) LogMessage("UnixFilePathUTF16 path...");
+      utf16_path_ = HostStringToUTF16Copy(path_string_);
+    }
+  }
+  return static_cast<const uint16_t*>(utf16_path_);
+}
+
+void* FolderItemToUTF16Path(HostObject folder_item) noexcept {
+  if (folder_item == nullptr) return nullptr;
+  ScopedHostString path(REALpathFromFolderItem(folder_item));
+  return HostStringToUTF16Copy(path.get());
+}
+
+void* HostStringToUTF16Copy(HostString s) noexcept {
+  if (s == nullptr) return nullptr;
+  rbText view(s);
+  const uint16_t* units = view.DataUTF16();
+  const int64_t n = view.LengthUTF16();
+  // Four zero units close the copy: the block's last 8 bytes, left zero.
+  ZeroedBlock copy(n * 2 + 8);
+  if (copy) std::memcpy(copy.get(), units, static_cast<size_t>(n) * 2);
+  return copy.Release();
+}
+
+}  // namespace qel

@@ -1,0 +1,36 @@
+#ifndef QEL_TEXT_FOLDER_ITEM_PATH_H_
+#define QEL_TEXT_FOLDER_ITEM_PATH_H_
+
+#include <cstdint>
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// Keeps a folder item locked for its own lifetime and gives its path as
+// zero-terminated UTF-16, made on first request and owned by the holder.
+class FolderItemPath {
+ public:
+  explicit FolderItemPath(HostObject folder_item) noexcept;
+  ~FolderItemPath();
+  FolderItemPath(const FolderItemPath&) = delete;
+  FolderItemPath& operator=(const FolderItemPath&) = delete;
+
+  // Null when no path can be had; a later call then tries again.
+  const uint16_t* UnixFilePathUTF16() noexcept;
+
+ private:
+  HostObject folder_item_;
+  HostString path_string_ = nullptr;  // a path given as a string instead of an item
+  void* utf16_path_ = nullptr;
+};
+
+// A new zeroed block holding the item's path as UTF-16 and four zero units,
+// or null; the caller releases it with FreeZeroed.
+[[nodiscard]] void* FolderItemToUTF16Path(HostObject folder_item) noexcept;
+// The same for the text of any host string.
+[[nodiscard]] void* HostStringToUTF16Copy(HostString s) noexcept;
+
+}  // namespace qel
+
+#endif  // QEL_TEXT_FOLDER_ITEM_PATH_H_

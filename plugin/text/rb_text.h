@@ -1,0 +1,65 @@
+#ifndef QEL_TEXT_RB_TEXT_H_
+#define QEL_TEXT_RB_TEXT_H_
+
+#include <cstdint>
+
+#include "entry/host_services.h"
+#include "registration/definitions.h"
+#include "text/text_encoding.h"
+
+namespace qel {
+
+// A view of one host string's text, in the form a caller asks for. Each form
+// is computed once, on first need, and every address handed out stays valid
+// until the view is destroyed. Lives in one scope.
+class rbText {
+ public:
+  explicit rbText(HostString s) noexcept;
+  ~rbText();
+  rbText(const rbText&) = delete;
+  rbText& operator=(const rbText&) = delete;
+
+  // Native-order units followed by a zero unit; never null.
+  const uint16_t* DataUTF16() noexcept;
+  // Units before the zero unit.
+  int64_t LengthUTF16() noexcept;
+
+  // What the view knows about the stored bytes.
+  enum TextKind : uint32_t {
+    kNeedsHost = 0,        // an encoding the view does not read itself
+    kSingleByteClean = 1,  // no stored byte above 0x7F; the byte forms alias the stored bytes
+    kCheckPending = 2,     // may be pure ASCII, not scanned yet
+    kNeedsConversion = 3,  // a byte above 0x7F, or a Unicode encoding
+  };
+
+ private:
+  static constexpr int kForms = 7;
+  static constexpr int kSingleByteForm = 2;
+  static constexpr int kUtf8Form = 3;
+  static constexpr int kUtf16Form = 5;
+
+  void Reset() noexcept;
+  void CheckSingleByte() noexcept;
+  void RebuildAsWindowsLatin1() noexcept;
+  void MakeUTF16() noexcept;
+  void MakeUTF8() noexcept;
+  // Gives `form` a new block (or none), releasing the one it had.
+  void ReplaceBlock(int form, void* block) noexcept;
+  void MakeEmpty(int form) noexcept;
+
+  uint64_t first_guard_;
+  HostString string_;
+  HostString form_strings_[kForms];
+  int64_t form_lengths_[kForms];  // in the form's own units; -1 until computed
+  const void* form_data_[kForms];
+  void* form_blocks_[kForms];
+  StringData form_records_[kForms];
+  uint8_t held_[kForms];  // the record holds host data to hand back
+  TextEncoding encoding_;
+  uint32_t kind_;
+  uint64_t second_guard_;
+};
+
+}  // namespace qel
+
+#endif  // QEL_TEXT_RB_TEXT_H_

@@ -1,0 +1,30 @@
+#include "text/string_bytes.h"
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+
+namespace qel {
+
+StringBytes::StringBytes(HostString s) noexcept {
+  if (s == nullptr) return;
+  REALLockString(s);
+  string_ = s;
+  uint64_t length = 0;
+  bytes_ = reinterpret_cast<const uint8_t*>(CStringOfHostString(s, &length));
+  length_ = static_cast<int64_t>(length);
+  if (bytes_ == nullptr && length_ != 0) {
+    length_ = 0;
+    if (IsDebugging()) LogMessage("data is NULL, so size fixed to zero.");
+  }
+}
+
+StringBytes::~StringBytes() {
+  if (string_ != nullptr) {
+    REALUnlockString(string_);
+    string_ = nullptr;
+  }
+  bytes_ = nullptr;
+  length_ = 0;
+}
+
+}  // namespace qel

@@ -1,0 +1,30 @@
+#ifndef QEL_TEXT_STRING_BYTES_H_
+#define QEL_TEXT_STRING_BYTES_H_
+
+#include <cstdint>
+
+#include "registration/definitions.h"
+
+namespace qel {
+
+// Locks a host string for its own lifetime and shows the bytes the host stores
+// for it, in the string's own encoding.
+class StringBytes {
+ public:
+  explicit StringBytes(HostString s) noexcept;
+  ~StringBytes();
+  StringBytes(const StringBytes&) = delete;
+  StringBytes& operator=(const StringBytes&) = delete;
+
+  const uint8_t* bytes() const noexcept { return bytes_; }  // null when there are none
+  int64_t length() const noexcept { return length_; }       // 0 whenever bytes() is null
+
+ private:
+  HostString string_ = nullptr;
+  const uint8_t* bytes_ = nullptr;
+  int64_t length_ = 0;
+};
+
+}  // namespace qel
+
+#endif  // QEL_TEXT_STRING_BYTES_H_
