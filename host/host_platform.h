@@ -5,6 +5,7 @@
 // from a private copy, and hearing the debugger strings of the process.
 
 #include <string>
+#include <vector>
 
 namespace qel::sim {
 
@@ -16,6 +17,9 @@ void UnloadLibraryCopy(void* library, const std::string& copy_path);
 
 std::string ProgramDirectory();  // with a trailing separator
 extern const char* const kPluginFileName;
+
+// The program's arguments in UTF-8, whatever the system's code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Every debugger string of the process reaches `sink` from now on.
 void InstallDebuggerCapture(void (*sink)(const char* text));

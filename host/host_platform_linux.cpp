@@ -67,6 +67,10 @@ std::string ProgramDirectory() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 void InstallDebuggerCapture(void (*sink)(const char*)) { debugger_sink = sink; }
 
 }  // namespace qel::sim

@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h first: the shell's header builds on it.
+#include <shellapi.h>
 
 #include <string>
 
@@ -80,6 +82,15 @@ std::string ProgramDirectory() {
   GetModuleFileNameW(nullptr, buffer, MAX_PATH);
   std::string path = Utf8(buffer);
   return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 void InstallDebuggerCapture(void (*sink)(const char*)) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host_platform.h"
 #include "sim_host.h"
+#include "text_conversion.h"
 
 namespace {
 
@@ -19,28 +21,33 @@ int Usage() {
   std::cerr
       << "usage: qelhost inspect PLUGIN [HOST OPTION]...\n"
          "       qelhost run PLUGIN [HOST OPTION]... STEP...\n"
+         "       qelhost kind PLUGIN [HOST OPTION]... [--path-encoding E] [--debug] PATH...\n"
          "host options: --host-version V | --no-version-service, --missing SERVICE (repeatable)\n"
          "steps:  call DECLARATION [nil]   call an extension, module or global method as\n"
          "                                 registered; an extension method gets a new\n"
          "                                 FolderItem, or nil\n"
          "        set MODULE.PROPERTY VALUE  assign true, false or an integer\n"
-         "        get MODULE.PROPERTY\n";
+         "        get MODULE.PROPERTY\n"
+         "kind: what KindKVX answers for a folder item of each path; E is how the host\n"
+         "      keeps the path: utf8 (default), utf16, ascii, windows-latin1 or unknown\n"
+         "      (Windows Latin 1 bytes tagged with no encoding); --debug switches\n"
+         "      Debugging on and prints the debugger strings as they arrive\n";
   return 2;
 }
 
 // Reads host options from argv[first...]; the rest are left in `rest`.
-bool ParseHostOptions(int argc, char** argv, int first, qel::sim::HostConfig* config,
-                      std::vector<std::string>* rest) {
-  for (int i = first; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--host-version" && i + 1 < argc) {
+bool ParseHostOptions(const std::vector<std::string>& args, size_t first,
+                      qel::sim::HostConfig* config, std::vector<std::string>* rest) {
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--host-version" && i + 1 < args.size()) {
       char* end = nullptr;
-      config->version = std::strtod(argv[++i], &end);
+      config->version = std::strtod(args[++i].c_str(), &end);
       if (end == nullptr || *end != '\0') return false;
     } else if (option == "--no-version-service") {
       config->version.reset();
-    } else if (option == "--missing" && i + 1 < argc) {
-      config->missing.insert(argv[++i]);
+    } else if (option == "--missing" && i + 1 < args.size()) {
+      config->missing.insert(args[++i]);
     } else {
       rest->push_back(option);
     }
@@ -212,18 +219,97 @@ int RunSteps(SimHost& host, const std::vector<std::string>& steps) {
   return ok ? 0 : 1;
 }
 
-int Main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string command = argv[1];
-  if (command != "inspect" && command != "run") return Usage();
+struct PathEncoding {
+  const char* name;
+  qel::TextEncoding tag;       // what the host's string is tagged with
+  qel::TextEncoding bytes_in;  // what its bytes are written in
+};
+
+const PathEncoding kPathEncodings[] = {
+    {"utf8", qel::kREALTextEncodingUTF8, qel::kREALTextEncodingUTF8},
+    {"utf16", qel::kREALTextEncodingUTF16, qel::kREALTextEncodingUTF16},
+    {"ascii", qel::kREALTextEncodingASCII, qel::kREALTextEncodingASCII},
+    {"windows-latin1", qel::kREALTextEncodingWindowsLatin1, qel::kREALTextEncodingWindowsLatin1},
+    {"unknown", qel::kREALTextEncodingUnknown, qel::kREALTextEncodingWindowsLatin1},
+};
+
+// The path as the host keeps it, or false when the encoding cannot hold it.
+bool PathBytes(const std::string& utf8, const PathEncoding& encoding, std::string* bytes) {
+  std::u32string text;
+  std::string round_trip;
+  return qel::sim::DecodeText(utf8, qel::kREALTextEncodingUTF8, &text) &&
+         qel::sim::EncodeText(text, encoding.bytes_in, bytes) &&
+         qel::sim::ConvertText(*bytes, encoding.bytes_in, qel::kREALTextEncodingUTF8,
+                               &round_trip) &&
+         round_trip == utf8;
+}
+
+int Kind(SimHost& host, const std::vector<std::string>& rest) {
+  const PathEncoding* encoding = &kPathEncodings[0];
+  bool debug = false;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "--path-encoding" && i + 1 < rest.size()) {
+      const std::string name = rest[++i];
+      encoding = nullptr;
+      for (const PathEncoding& e : kPathEncodings) {
+        if (name == e.name) encoding = &e;
+      }
+      if (encoding == nullptr) return Usage();
+    } else if (rest[i] == "--debug") {
+      debug = true;
+    } else {
+      paths.push_back(rest[i]);
+    }
+  }
+  if (paths.empty()) return Usage();
+  if (debug && !host.SetModuleProperty("QelGlobalsKVX", "Debugging", true)) {
+    std::printf("(no module on this host: Debugging cannot be switched on)\n");
+  }
+  auto member = host.FindMember("KindKVX(extends ref as FolderItem) as String");
+  if (!member) member = host.FindMember("KindKVX as String");
+  if (!member) {
+    std::printf("KindKVX is not registered on this host\n");
+    return 1;
+  }
+  auto kind = reinterpret_cast<HostString (*)(HostObject)>(member->function);
+  int status = 0;
+  for (const std::string& path : paths) {
+    std::string bytes;
+    if (!PathBytes(path, *encoding, &bytes)) {
+      std::printf("%s: cannot be held in %s\n", path.c_str(), encoding->name);
+      status = 1;
+      continue;
+    }
+    HostObject item = host.NewFolderItem(bytes, encoding->tag);
+    HostString answer = kind(item);
+    if (answer == nullptr) {
+      std::printf("%s: nil\n", path.c_str());
+    } else {
+      std::printf("%s: \"%s\"\n", path.c_str(), host.BytesOf(answer).c_str());
+      host.ReleaseString(answer);
+    }
+    if (host.RefCount(item) != 1) std::printf("  the folder item was left locked\n");
+    host.Release(item);
+  }
+  return status;
+}
+
+int Main(const std::vector<std::string>& args) {
+  if (args.size() < 3) return Usage();
+  const std::string& command = args[1];
+  if (command != "inspect" && command != "run" && command != "kind") return Usage();
   qel::sim::HostConfig config;
   std::vector<std::string> rest;
-  if (!ParseHostOptions(argc, argv, 3, &config, &rest)) return Usage();
+  if (!ParseHostOptions(args, 3, &config, &rest)) return Usage();
   if (command == "inspect" && !rest.empty()) return Usage();
+  // Under `kind --debug` the lines are shown where they arrive, between the answers.
+  for (const std::string& word : rest)
+    config.echo_debug_lines |= command == "kind" && word == "--debug";
 
   SimHost host(config);
   std::string error;
-  if (!host.Load(argv[2], &error)) {
+  if (!host.Load(args[2], &error)) {
     std::cerr << "qelhost: " << error << "\n";
     return 1;
   }
@@ -231,14 +317,18 @@ int Main(int argc, char** argv) {
   int status = 0;
   if (command == "inspect") {
     std::cout << qel::sim::DescribeRegistrations(host);
-  } else {
+  } else if (command == "run") {
     status = RunSteps(host, rest);
+  } else {
+    status = Kind(host, rest);
   }
-  for (const std::string& line : host.debug_lines()) std::cout << "debugger: " << line << "\n";
+  if (!config.echo_debug_lines) {
+    for (const std::string& line : host.debug_lines()) std::cout << "debugger: " << line << "\n";
+  }
   for (const std::string& fault : host.faults()) std::cout << "HOST FAULT: " << fault << "\n";
   return host.faults().empty() ? status : 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv) { return Main(qel::sim::ProgramArguments(argc, argv)); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -477,7 +478,10 @@ void* SimHost::HostResolverAnswer(const char* name) {
   return nullptr;
 }
 
-void SimHost::CaptureDebugLine(const char* text) { debug_lines_.emplace_back(Text(text)); }
+void SimHost::CaptureDebugLine(const char* text) {
+  debug_lines_.emplace_back(Text(text));
+  if (config_.echo_debug_lines) std::printf("debugger: %s\n", debug_lines_.back().c_str());
+}
 
 int SimHost::ResolverCalls(const std::string& name) const {
   auto it = resolver_calls_.find(name);

@@ -29,6 +29,8 @@ struct HostConfig {
   bool resolver_answers_null = false;       // a resolver that knows no name at all
   // The word the Boolean services answer for true; a real host leaves noise above the low byte.
   uint64_t true_word = 0x01;
+  // Debugger strings are also printed to standard output as they arrive.
+  bool echo_debug_lines = false;
   // Run when the plug-in calls the named service, before it does anything: a test throws from here.
   std::map<std::string, std::function<void()>> on_call;
 };
