@@ -477,6 +477,14 @@ void* SimHost::HostResolverAnswer(const char* name) {
   return nullptr;
 }
 
+void SimHost::SetMissing(const std::string& name, bool missing) {
+  if (missing) {
+    config_.missing.insert(name);
+  } else {
+    config_.missing.erase(name);
+  }
+}
+
 void SimHost::CaptureDebugLine(const char* text) { debug_lines_.emplace_back(Text(text)); }
 
 int SimHost::ResolverCalls(const std::string& name) const {
