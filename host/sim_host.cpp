@@ -478,6 +478,14 @@ void* SimHost::HostResolverAnswer(const char* name) {
   return nullptr;
 }
 
+void SimHost::SetMissing(const std::string& name, bool missing) {
+  if (missing) {
+    config_.missing.insert(name);
+  } else {
+    config_.missing.erase(name);
+  }
+}
+
 void SimHost::CaptureDebugLine(const char* text) {
   debug_lines_.emplace_back(Text(text));
   if (config_.echo_debug_lines) std::printf("debugger: %s\n", debug_lines_.back().c_str());

@@ -149,6 +149,8 @@ class SimHost {
   int ResolverCalls(const std::string& name) const;
   int ServiceCalls(const std::string& name) const;
   void ClearDebugLines() { debug_lines_.clear(); }
+  // From now on the resolver answers `name` (or "LenB") as a host with or without it would.
+  void SetMissing(const std::string& name, bool missing);
 
   // Registered classes and their instances.
   const ClassDefinition* FindClass(const std::string& name) const;

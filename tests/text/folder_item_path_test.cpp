@@ -1,0 +1,155 @@
+#include "text/folder_item_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diagnostics/debug_log.h"
+#include "support/case_name.h"
+#include "support/in_process_plugin.h"
+
+namespace qel {
+namespace {
+
+using testing::InProcessPlugin;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kFileLine = "KVX Debug: UnixFilePathUTF16 file...";
+constexpr const char* kPathLine = "KVX Debug: UnixFilePathUTF16 path...";
+
+std::string Utf16Bytes(const std::u16string& text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// The units before the first zero unit.
+std::u16string UnitsOf(const uint16_t* path) {
+  return std::u16string(reinterpret_cast<const char16_t*>(path));
+}
+
+// Every item made here must be gone, with its path string, once the test lets it go.
+class FolderItemPathTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(host().LiveObjects(), 0u);
+    EXPECT_EQ(host().LiveStrings(), 0u);
+    EXPECT_EQ(host().faults(), Lines{});
+  }
+  sim::SimHost& host() { return plugin_.host(); }
+
+ private:
+  InProcessPlugin plugin_;
+};
+
+TEST_F(FolderItemPathTest, NullItemLocksNothingAndAnswersNullEachTime) {
+  SetDebugging(1);
+  {
+    FolderItemPath holder(nullptr);
+    EXPECT_EQ(holder.UnixFilePathUTF16(), nullptr);
+    EXPECT_EQ(holder.UnixFilePathUTF16(), nullptr);
+  }
+  EXPECT_TRUE(host().calls().empty());
+  EXPECT_EQ(host().debug_lines(), (Lines{kPathLine, kPathLine}));  // null is not remembered
+}
+
+TEST_F(FolderItemPathTest, SecondRequestGivesTheSameCopyWithoutAskingTheHost) {
+  SetDebugging(1);
+  HostObject item = host().NewFolderItem("/tmp/a", kREALTextEncodingUTF8);
+  {
+    FolderItemPath holder(item);
+    const uint16_t* first = holder.UnixFilePathUTF16();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(holder.UnixFilePathUTF16(), first);
+    EXPECT_EQ(UnitsOf(first), u"/tmp/a");
+  }
+  EXPECT_EQ(host().ServiceCalls("REALpathFromFolderItem"), 1);
+  EXPECT_EQ(host().debug_lines(), Lines{kFileLine});
+  host().Release(item);
+}
+
+TEST(FolderItemPathNoPathTest, AnswersNullAndAsksAgain) {
+  struct Row {
+    const char* name;
+    bool service_missing;
+  };
+  for (const Row& row : {Row{"ServiceMissing", true}, Row{"ItemWithoutPath", false}}) {
+    SCOPED_TRACE(row.name);
+    sim::HostConfig config = sim::HostOfVersion(2021.0);
+    if (row.service_missing) config.missing = {"REALpathFromFolderItem"};
+    InProcessPlugin plugin(config);
+    sim::SimHost& host = plugin.host();
+    SetDebugging(1);
+    HostObject item = host.NewInstance("FolderItem");
+    {
+      FolderItemPath holder(item);
+      EXPECT_EQ(holder.UnixFilePathUTF16(), nullptr);
+      EXPECT_EQ(holder.UnixFilePathUTF16(), nullptr);
+      EXPECT_EQ(host.RefCount(item), 2);
+    }
+    EXPECT_EQ(host.RefCount(item), 1);
+    EXPECT_EQ(host.ServiceCalls("REALpathFromFolderItem"), row.service_missing ? 0 : 2);
+    EXPECT_EQ(host.debug_lines(), (Lines{kFileLine, kFileLine}));
+    host.Release(item);
+    EXPECT_EQ(host.LiveObjects(), 0u);
+    EXPECT_EQ(host.faults(), Lines{});
+  }
+}
+
+TEST_F(FolderItemPathTest, NullGivesNullWithoutAskingTheHost) {
+  EXPECT_EQ(FolderItemToUTF16Path(nullptr), nullptr);
+  EXPECT_EQ(HostStringToUTF16Copy(nullptr), nullptr);
+  EXPECT_TRUE(host().calls().empty());
+}
+
+struct PathCase {
+  const char* name;
+  std::string bytes;
+  TextEncoding encoding;
+  std::u16string units;
+};
+void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
+
+class FolderItemPathCopyTest : public ::testing::TestWithParam<PathCase> {
+ protected:
+  sim::SimHost& host() { return plugin_.host(); }
+
+ private:
+  InProcessPlugin plugin_;
+};
+
+TEST_P(FolderItemPathCopyTest, ArrivesAsUtf16AndEverythingGoesBackOnce) {
+  const PathCase& row = GetParam();
+  HostObject item = host().NewFolderItem(row.bytes, row.encoding);
+  {
+    FolderItemPath holder(item);
+    const uint16_t* path = holder.UnixFilePathUTF16();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(UnitsOf(path), row.units);
+    for (size_t i = row.units.size(); i < row.units.size() + 4; ++i) {
+      EXPECT_EQ(path[i], 0) << "four zero units close the copy, unit " << i;
+    }
+    EXPECT_EQ(host().RefCount(item), 2);
+  }
+  EXPECT_EQ(host().RefCount(item), 1);
+  EXPECT_EQ(host().ServiceCalls("REALUnlockObject"), 1);
+  EXPECT_TRUE(host().debug_lines().empty());
+  host().Release(item);
+  EXPECT_EQ(host().LiveObjects(), 0u);
+  EXPECT_EQ(host().LiveStrings(), 0u);  // the path reference went back, and only once
+  EXPECT_EQ(host().faults(), Lines{});
+}
+
+const PathCase kPathCases[] = {
+    {"Utf8Letters", "/home/l\xC3\xA9o/\xE2\x82\xAC\xF0\x9F\x98\x80.txt", kREALTextEncodingUTF8,
+     u"/home/l\u00E9o/\u20AC\U0001F600.txt"},
+    {"Utf8AsciiWidened", "/tmp/a b.txt", kREALTextEncodingUTF8, u"/tmp/a b.txt"},
+    {"AsciiWidened", "/tmp/x", kREALTextEncodingASCII, u"/tmp/x"},
+    {"WindowsLatin1FromHost", "C:\\caf\xE9", kREALTextEncodingWindowsLatin1, u"C:\\caf\u00E9"},
+    {"Utf16FromHost", Utf16Bytes(u"C:\\\u00E9"), kREALTextEncodingUTF16, u"C:\\\u00E9"},
+    {"EmptyPathNotNull", "", kREALTextEncodingUTF8, u""},
+};
+INSTANTIATE_TEST_SUITE_P(Table, FolderItemPathCopyTest, ::testing::ValuesIn(kPathCases),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace qel
