@@ -32,7 +32,8 @@ HostString KindKVX(HostObject folder_item) noexcept {
   }
   FolderItemPath path(folder_item);
   const uint16_t* utf16_path = path.UnixFilePathUTF16();
-  if (utf16_path == nullptr) return nullptr;
+  // An empty path names no file; the shell would describe something else for it.
+  if (utf16_path == nullptr || utf16_path[0] == 0) return nullptr;
   uint16_t type_name[kTypeNameUnits];
   ShellTypeName(utf16_path, type_name);
   return UTF16ZToHostString(type_name);

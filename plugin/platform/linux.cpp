@@ -7,12 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/allocation_faults.h"
 #include "platform/platform.h"
 
 namespace qel {
 
 void* AllocZeroed(int64_t bytes) noexcept {
-  if (bytes <= 0) return nullptr;
+  if (bytes <= 0 || AllocationFails(AllocationKind::kZeroedBlock)) return nullptr;
   return std::calloc(1, static_cast<size_t>(bytes));
 }
 

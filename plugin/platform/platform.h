@@ -12,6 +12,10 @@ namespace qel {
 void* AllocZeroed(int64_t bytes) noexcept;
 // Releases a block from AllocZeroed; null is a no-op.
 void FreeZeroed(void* block) noexcept;
+// A copy of a zero-terminated text by the runtime's string duplication; null when memory is short.
+char* DuplicateText(const char* text) noexcept;
+// Releases a copy from DuplicateText; null is a no-op.
+void FreeText(char* text) noexcept;
 // Hands one zero-terminated text to the system debugger channel, unchanged.
 void WriteDebugString(const char* text) noexcept;
 

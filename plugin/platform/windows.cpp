@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/allocation_faults.h"
 #include "platform/platform.h"
 
 namespace qel {
 
 void* AllocZeroed(int64_t bytes) noexcept {
-  if (bytes <= 0) return nullptr;
+  if (bytes <= 0 || AllocationFails(AllocationKind::kZeroedBlock)) return nullptr;
   return GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes));
 }
 

@@ -1,12 +1,12 @@
 #include "registration/extensions.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "diagnostics/debug_log.h"
 #include "entry/host_services.h"
 #include "entry/plugin_state.h"
+#include "platform/platform.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 #include "registration/modules.h"
@@ -32,7 +32,7 @@ bool Compose(char (&buffer)[kDeclarationBytes], const char* text, size_t head, s
 }
 
 void FreeDeclarations(MethodDefinition* entries, uint64_t count) noexcept {
-  for (uint64_t i = 0; i < count; ++i) std::free(const_cast<char*>(entries[i].declaration));
+  for (uint64_t i = 0; i < count; ++i) FreeText(const_cast<char*>(entries[i].declaration));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ char* MakeExtendsDeclaration(const char* declaration, const char* class_name) no
     fits = Compose(buffer, declaration, 0, kDeclarationBytes, "%s(extends ref as %s)", declaration,
                    class_name);
   }
-  return fits ? strdup(buffer) : nullptr;
+  return fits ? DuplicateText(buffer) : nullptr;
 }
 
 bool MakeAssignsDeclaration(const char* extends_declaration,
@@ -96,6 +96,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
   ZeroedBlock array(static_cast<int64_t>(capacity * sizeof(MethodDefinition) + 16));
   if (!array) {
     LogMessage(kMethodAllocationWarning);
+    DropCurrentModule();
     return;
   }
 
@@ -117,10 +118,11 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
       char setter_form[kDeclarationBytes];
       const bool made =
           extends_form != nullptr && MakeAssignsDeclaration(extends_form, setter_form);
-      std::free(extends_form);
-      char* declaration = made ? strdup(setter_form) : nullptr;
+      FreeText(extends_form);
+      char* declaration = made ? DuplicateText(setter_form) : nullptr;
       if (declaration == nullptr) {
         FreeDeclarations(entries, count);
+        DropCurrentModule();
         return;
       }
       append(method, method.setter, declaration);
@@ -129,6 +131,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
       char* declaration = MakeExtendsDeclaration(method.declaration, record->name);
       if (declaration == nullptr) {
         FreeDeclarations(entries, count);
+        DropCurrentModule();
         return;
       }
       append(method, method.function, declaration);
@@ -138,6 +141,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
     (void)array.Release();
   } else {
     FreeDeclarations(entries, count);
+    DropCurrentModule();
   }
 }
 

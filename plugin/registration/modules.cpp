@@ -6,6 +6,7 @@
 #include "diagnostics/debug_log.h"
 #include "entry/host_services.h"
 #include "entry/plugin_state.h"
+#include "platform/platform.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 
@@ -46,10 +47,15 @@ ModuleDefinition* NewCurrentModule() noexcept {
   return current_module;
 }
 
+void DropCurrentModule() noexcept {
+  FreeZeroed(current_module);
+  current_module = nullptr;
+}
+
 bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDefinition* methods,
                            uint64_t count) noexcept {
   // A module without a name would be handed to the host; treat it as the allocation failure it is.
-  char* own_name = strdup(name);
+  char* own_name = DuplicateText(name);
   if (own_name == nullptr) {
     LogMessage(kModuleAllocationWarning);
     return false;
@@ -95,6 +101,7 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   ZeroedBlock array(static_cast<int64_t>(count * sizeof(MethodDefinition)));
   if (!array) {
     LogMessage(kMethodAllocationWarning);
+    DropCurrentModule();
     return;
   }
   auto* entries = static_cast<MethodDefinition*>(array.get());
@@ -102,7 +109,11 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
     entries[i] = methods[i];  // the declaration text is shared, not duplicated
     entries[i].flags |= kModuleMemberFlag;
   }
-  if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
+  if (FillAndRegisterModule(module, name, entries, count)) {
+    (void)array.Release();
+  } else {
+    DropCurrentModule();
+  }
 }
 
 }  // namespace qel

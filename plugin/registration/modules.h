@@ -17,12 +17,15 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept;
 // True where generated modules carry what a host would otherwise register directly.
 bool HostTakesModules() noexcept;
 
-// The module record most recently requested; null when that request failed.
+// The module record most recently requested; null when it could not be made or registered.
 ModuleDefinition* CurrentModule() noexcept;
 
 // Allocates a zero-filled module record for good and makes it the current module.
 // Null, after the warning, when memory is short.
 ModuleDefinition* NewCurrentModule() noexcept;
+
+// Releases the current module, which the host never saw, and clears it.
+void DropCurrentModule() noexcept;
 
 // Names, lists and registers a module from NewCurrentModule; the module carries
 // `methods` and the Debugging property. False, after the warning, when the name

@@ -124,6 +124,12 @@ TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
   EXPECT_TRUE(host_->raised().empty());
 }
 
+// The shell describes something for an empty name (under wine: "Folder"); no file has one.
+TEST_F(KindTest, EmptyPathIsNil) {
+  EXPECT_EQ(Kind("", kREALTextEncodingUTF8), std::nullopt);
+  EXPECT_TRUE(host_->raised().empty());
+}
+
 TEST_F(KindTest, FolderItemWithoutPathIsNil) {
   HostObject item = host_->NewInstance("FolderItem");
   EXPECT_EQ(kind_(item), nullptr);

@@ -32,7 +32,7 @@ TEST_P(MakeExtendsDeclarationTest, PutsTheExtendedObjectFirst) {
     ASSERT_NE(result, nullptr);
     EXPECT_STREQ(result, GetParam().expected);
   }
-  std::free(result);
+  FreeText(result);
 }
 
 // "(extends ref as FolderItem)" adds 27 characters; 999 is the most a declaration may hold.
@@ -57,7 +57,7 @@ TEST(MakeExtendsDeclarationTest, LongestNameFillsTheBuffer) {
   char* result = MakeExtendsDeclaration(kLongestName.c_str(), "FolderItem");
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(std::string(result), kLongestName + "(extends ref as FolderItem)");
-  std::free(result);
+  FreeText(result);
 }
 
 TEST(MakeAssignsDeclarationTest, ReturnTypeBecomesTheAssignedValue) {
@@ -138,7 +138,7 @@ TEST_F(ExtensionRecordTest, DeclarationThatDoesNotFitRegistersNothing) {
   methods_[1].declaration = long_declaration.c_str();
   RegisterClassExtension(&record_);
   EXPECT_TRUE(plugin.host().registrations().empty());
-  FreeZeroed(CurrentModule());  // never seen by the host: ours to free
+  EXPECT_EQ(CurrentModule(), nullptr);  // released: the host never saw it
 }
 
 TEST_F(ExtensionRecordTest, OldHostGetsTheRecordItself) {
@@ -158,8 +158,7 @@ TEST(RegisterGlobalMethodsTest, CountOfZeroWarnsAndRegistersNothing) {
   EXPECT_EQ(plugin.host().debug_lines(),
             (std::vector<std::string>{
                 "KVX Debug: Warning: Failed to allocate memory for method definitions."}));
-  ASSERT_NE(CurrentModule(), nullptr);
-  FreeZeroed(CurrentModule());  // never seen by the host: ours to free
+  EXPECT_EQ(CurrentModule(), nullptr);  // released: the host never saw it
 }
 
 TEST(FinalizeAndRegisterModuleTest, DefaultsKindsAndFlagsAndReportsMissingLists) {

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/folder_item_extension.h"
+#include "diagnostics/debug_log.h"
+#include "entry/plugin_entry.h"
+#include "platform/allocation_faults.h"
+#include "support/in_process_plugin.h"
+#include "text/host_string_build.h"
+#include "text/rb_text.h"
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::InProcessPlugin;
+
+const AllocationKind kKinds[] = {AllocationKind::kZeroedBlock, AllocationKind::kTextDuplicate};
+
+const char* NameOf(AllocationKind kind) {
+  return kind == AllocationKind::kZeroedBlock ? "zeroed block" : "text duplicate";
+}
+
+// Runs `scenario` once with nothing failing to count its allocations of `kind`, then once
+// for every one of them with just that one failing; `check` looks at each failing run.
+// Answers how many allocations there were.
+int64_t EveryFailure(AllocationKind kind, const std::function<void(InProcessPlugin&)>& scenario,
+                     const std::function<void(InProcessPlugin&, int64_t)>& check,
+                     sim::HostConfig config) {
+  int64_t total = 0;
+  {
+    InProcessPlugin plugin(config);
+    FailAllocationForTesting(kind, 0);
+    scenario(plugin);
+    total = AllocationsForTesting(kind);
+  }
+  for (int64_t nth = 1; nth <= total; ++nth) {
+    SCOPED_TRACE(std::string(NameOf(kind)) + " " + std::to_string(nth) + " of " +
+                 std::to_string(total) + " failing");
+    InProcessPlugin plugin(config);
+    FailAllocationForTesting(kind, nth);
+    scenario(plugin);
+    check(plugin, nth);
+    EXPECT_TRUE(plugin.host().faults().empty());
+  }
+  FailAllocationForTesting(kind, 0);
+  return total;
+}
+
+const std::set<std::string> kRegistrationWarnings = {
+    "KVX Debug: Warning: Failed to allocate memory for module definition.",
+    "KVX Debug: Warning: Failed to allocate memory for method definitions."};
+
+TEST(AllocationFailureTest, StartSequenceLosesOneModuleAndLeaksNothing) {
+  for (AllocationKind kind : kKinds) {
+    const int64_t total = EveryFailure(
+        kind, [](InProcessPlugin& plugin) { StartPlugin(plugin.host().HostResolver()); },
+        [kind](InProcessPlugin& plugin, int64_t) {
+          const auto& registrations = plugin.host().registrations();
+          ASSERT_EQ(registrations.size(), 4u);  // three classes, and one module of two
+          EXPECT_EQ(registrations[3].kind, sim::Registration::Kind::kModule);
+          const auto& lines = plugin.host().debug_lines();
+          ASSERT_LE(lines.size(), 1u);
+          // A declaration that cannot be rewritten ends the module silently.
+          if (kind == AllocationKind::kZeroedBlock) {
+            EXPECT_EQ(lines.size(), 1u);
+          }
+          for (const std::string& line : lines) EXPECT_EQ(kRegistrationWarnings.count(line), 1u);
+        },
+        sim::HostOfVersion(2019.1));
+    // Two module records and their arrays; six rewritten declarations and two names.
+    EXPECT_EQ(total, kind == AllocationKind::kZeroedBlock ? 4 : 8) << NameOf(kind);
+  }
+}
+
+TEST(AllocationFailureTest, StartSequenceWithoutModulesAllocatesNothing) {
+  for (AllocationKind kind : kKinds) {
+    InProcessPlugin plugin(sim::HostOfVersion(2012.0));
+    FailAllocationForTesting(kind, 0);
+    StartPlugin(plugin.host().HostResolver());
+    EXPECT_EQ(AllocationsForTesting(kind), 0) << NameOf(kind);
+  }
+}
+
+class KindAllocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ =
+        fs::temp_directory_path() / ("qel-alloc-" + std::to_string(std::random_device()()));
+    fs::create_directories(directory_);
+    std::ofstream(directory_ / fs::u8path("caf\xC3\xA9.txt")) << "x";
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+  fs::path directory_;
+};
+
+// KindKVX with each allocation failing in turn answers nil or what it answers when none fails.
+TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
+  const std::string utf8 = (directory_ / fs::u8path("caf\xC3\xA9.txt")).u8string();
+  std::string latin1 = utf8;
+  latin1.replace(latin1.find("\xC3\xA9"), 2, "\xE9");
+  std::string utf16;
+  for (char16_t unit : (directory_ / fs::u8path("caf\xC3\xA9.txt")).u16string()) {
+    utf16 += static_cast<char>(unit & 0xFF);
+    utf16 += static_cast<char>(unit >> 8);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+  } kPaths[] = {
+      {"utf8", utf8, kREALTextEncodingUTF8},
+      {"utf16", utf16, kREALTextEncodingUTF16},
+      {"windows-latin1", latin1, kREALTextEncodingWindowsLatin1},
+      {"unknown", latin1, kREALTextEncodingUnknown},
+  };
+  for (const auto& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    std::string clean_answer;
+    auto scenario = [&](InProcessPlugin& plugin) {
+      StartPlugin(plugin.host().HostResolver());
+      SetDebugging(1);
+      plugin.host().ClearDebugLines();
+      sim::SimHost& host = plugin.host();
+      auto kind =
+          reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods[5].function);
+      HostObject item = host.NewFolderItem(path.bytes, path.encoding);
+      HostString answer = kind(item);
+      EXPECT_EQ(host.RefCount(item), 1);
+      host.Release(item);
+      const std::string text = answer != nullptr ? host.BytesOf(answer) : "";
+      if (answer != nullptr) host.ReleaseString(answer);
+      if (clean_answer.empty()) clean_answer = text;
+      EXPECT_TRUE(text.empty() || text == clean_answer) << text;
+      EXPECT_EQ(host.LiveObjects(), 0u);
+      EXPECT_EQ(host.LiveStrings(), 0u);
+      EXPECT_EQ(host.HeldStringData(), 0u);
+    };
+    const int64_t total = EveryFailure(
+        AllocationKind::kZeroedBlock, scenario, [](InProcessPlugin&, int64_t) {},
+        sim::HostOfVersion(2019.1));
+    EXPECT_FALSE(clean_answer.empty());
+    EXPECT_GE(total, 5);  // the start's four, and at least the path's copy
+  }
+}
+
+// Each builder's block failing gives null with its message, or the repair's empty text.
+TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
+  const std::u32string wide(300, U'\U0001F600');
+  const std::string utf32(reinterpret_cast<const char*>(wide.data()), wide.size() * 4);
+  EveryFailure(
+      AllocationKind::kZeroedBlock,
+      [&](InProcessPlugin& plugin) {
+        SetDebugging(1);
+        HostString s = REALBuildUnicodeString(utf32.data(), static_cast<int64_t>(utf32.size()),
+                                              kREALTextEncodingUTF32);
+        if (s != nullptr) plugin.host().ReleaseString(s);
+        EXPECT_EQ(s == nullptr,
+                  plugin.host().debug_lines() ==
+                      std::vector<std::string>{
+                          "KVX Debug: Out of memory in REALBuildUnicodeStringUTF32."});
+      },
+      [](InProcessPlugin& plugin, int64_t) { EXPECT_EQ(plugin.host().LiveStrings(), 0u); },
+      sim::HostOfVersion(2012.0));
+
+  sim::StringQuirks unterminated;
+  unterminated.unterminated = true;
+  EveryFailure(
+      AllocationKind::kZeroedBlock,
+      [&](InProcessPlugin& plugin) {
+        SetDebugging(1);
+        HostString s =
+            plugin.host().NewString("caf\xE9", kREALTextEncodingWindowsLatin1, unterminated);
+        {
+          rbText view(s);
+          const std::u16string text(reinterpret_cast<const char16_t*>(view.DataUTF16()),
+                                    static_cast<size_t>(view.LengthUTF16()));
+          EXPECT_TRUE(text.empty() || text == u"caf\u00E9");
+        }
+        plugin.host().ReleaseString(s);
+        EXPECT_EQ(plugin.host().HeldStringData(), 0u);
+      },
+      [](InProcessPlugin& plugin, int64_t) {
+        EXPECT_EQ(plugin.host().debug_lines(),
+                  (std::vector<std::string>{"KVX Debug: String is not zero terminated. Fixed.",
+                                            "KVX Debug: Out of memory"}));
+      },
+      sim::HostOfVersion(2019.1));
+}
+
+}  // namespace
+}  // namespace qel
