@@ -502,7 +502,8 @@ int SimHost::ServiceCalls(const std::string& name) const {
 }
 
 void SimHost::Record(const char* service, const void* handle) {
-  calls_.push_back({service, handle});
+  if (config_.record_calls) calls_.push_back({service, handle});
+  if (config_.on_call.empty()) return;  // the lookup would build a std::string per call
   if (auto hook = config_.on_call.find(service); hook != config_.on_call.end()) hook->second();
 }
 

@@ -31,6 +31,8 @@ struct HostConfig {
   uint64_t true_word = 0x01;
   // Debugger strings are also printed to standard output as they arrive.
   bool echo_debug_lines = false;
+  // Every service call is kept in calls(); a benchmark making millions turns this off.
+  bool record_calls = true;
   // Run when the plug-in calls the named service, before it does anything: a test throws from here.
   std::map<std::string, std::function<void()>> on_call;
 };

@@ -1,0 +1,156 @@
+#include "inputs.h"
+
+#include <iterator>
+#include <utility>
+
+namespace qel::bench {
+
+const char kAsciiPath[] = "/home/someone/Documents/notes/plan-1.txt";
+const char kAccentedPath[] = "/home/someone/Documents/notes/se\xC3\xB1or.txt";
+static_assert(sizeof(kAsciiPath) == 41);
+static_assert(sizeof(kAccentedPath) == 41);
+
+namespace {
+
+// SplitMix64: the same numbers on every compiler and library, unlike std::uniform_int_distribution.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
+  bool OneIn(uint32_t n) { return Below(n) == 0; }
+
+ private:
+  uint64_t Next() {
+    uint64_t z = state_ += 0x9E3779B97F4A7C15;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  }
+
+  uint64_t state_;
+};
+
+void AppendUtf8(uint32_t value, std::string* out) {
+  if (value < 0x80) {
+    *out += static_cast<char>(value);
+  } else if (value < 0x800) {
+    *out += static_cast<char>(0xC0 | (value >> 6));
+    *out += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    *out += static_cast<char>(0xE0 | (value >> 12));
+    *out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (value >> 18));
+    *out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (value & 0x3F));
+  }
+}
+
+// Cuts `text` to `bytes` at a sequence boundary, then pads it with spaces to exactly `bytes`.
+std::string Fit(std::string text, size_t bytes) {
+  if (text.size() > bytes) {
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  }
+  text.resize(bytes, ' ');
+  return text;
+}
+
+// Words of one to nine letters, each from `letter`, with spaces, commas and full stops between.
+std::string Words(size_t bytes, uint64_t seed, uint32_t (*letter)(Random&)) {
+  Random random(seed);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    const uint32_t letters = 1 + random.Below(9);
+    for (uint32_t i = 0; i < letters; ++i) AppendUtf8(letter(random), &text);
+    if (random.OneIn(12)) {
+      text += ". ";
+    } else if (random.OneIn(10)) {
+      text += ", ";
+    } else {
+      text += ' ';
+    }
+  }
+  return Fit(std::move(text), bytes);
+}
+
+uint32_t AsciiLetter(Random& random) { return 'a' + random.Below(26); }
+
+// Letters of Western and Central European languages, all of two bytes in UTF-8.
+constexpr uint32_t kAccentedLetters[] = {
+    0xE0,  0xE1,  0xE2,  0xE4,  0xE5,  0xE6,  0xE7,  0xE8,  0xE9,  0xEA,  0xEB,  0xED,
+    0xEE,  0xEF,  0xF1,  0xF3,  0xF4,  0xF6,  0xF8,  0xFA,  0xFB,  0xFC,  0xDF,  0x10D,
+    0x107, 0x111, 0x119, 0x142, 0x144, 0x151, 0x159, 0x161, 0x171, 0x17C, 0x17E, 0x153,
+};
+
+uint32_t LatinLetter(Random& random) {
+  if (!random.OneIn(10)) return AsciiLetter(random);
+  return kAccentedLetters[random.Below(static_cast<uint32_t>(std::size(kAccentedLetters)))];
+}
+
+uint32_t CyrillicLetter(Random& random) { return 0x430 + random.Below(32); }
+
+}  // namespace
+
+std::string AsciiText(size_t bytes) { return Words(bytes, 1, AsciiLetter); }
+
+std::string LatinText(size_t bytes) { return Words(bytes, 2, LatinLetter); }
+
+std::string CyrillicText(size_t bytes) { return Words(bytes, 3, CyrillicLetter); }
+
+std::string CjkText(size_t bytes) {
+  Random random(4);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    const uint32_t ideographs = 4 + random.Below(16);
+    for (uint32_t i = 0; i < ideographs; ++i) AppendUtf8(0x4E00 + random.Below(0x51A6), &text);
+    AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, &text);  // full stop or comma
+  }
+  return Fit(std::move(text), bytes);
+}
+
+std::string EmojiText(size_t bytes) {
+  // Faces, pictographs and the supplemental pictographs: first code point and count.
+  constexpr std::pair<uint32_t, uint32_t> kBlocks[] = {
+      {0x1F600, 0x50}, {0x1F300, 0x300}, {0x1F900, 0x100}};
+  Random random(5);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    if (random.Below(10) < 7) {
+      const auto& [first, count] = kBlocks[random.Below(3)];
+      AppendUtf8(first + random.Below(count), &text);
+    } else {
+      const uint32_t letters = 2 + random.Below(5);
+      for (uint32_t i = 0; i < letters; ++i) AppendUtf8(AsciiLetter(random), &text);
+    }
+    text += ' ';
+  }
+  return Fit(std::move(text), bytes);
+}
+
+std::vector<uint32_t> BmpCodePoints(size_t count) {
+  constexpr uint32_t kSurrogates = 0x800;
+  Random random(6);
+  std::vector<uint32_t> values(count);
+  for (uint32_t& value : values) {
+    value = 0x20 + random.Below(0x10000 - 0x20 - kSurrogates);
+    if (value >= 0xD800) value += kSurrogates;
+  }
+  return values;
+}
+
+std::vector<uint32_t> SupplementaryCodePoints(size_t count) {
+  Random random(7);
+  std::vector<uint32_t> values(count);
+  for (uint32_t& value : values) value = 0x10000 + random.Below(0x100000);
+  return values;
+}
+
+}  // namespace qel::bench

@@ -1,0 +1,30 @@
+#ifndef QEL_BENCH_INPUTS_H_
+#define QEL_BENCH_INPUTS_H_
+
+// The benchmark's inputs, made from a fixed seed so every run converts the same
+// text. The UTF-8 ones are well-formed, exactly the size asked, and hold no
+// U+FEFF or U+FFFE, which Utf8ToUtf16 drops and its peers keep.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel::bench {
+
+std::string AsciiText(size_t bytes);     // English-like words and punctuation
+std::string LatinText(size_t bytes);     // as AsciiText, one letter in ten of two bytes
+std::string CyrillicText(size_t bytes);  // two-byte letters, ASCII spaces and punctuation
+std::string CjkText(size_t bytes);       // three-byte ideographs and ideographic punctuation
+std::string EmojiText(size_t bytes);     // mostly four-byte emoji among short ASCII words
+
+// 40 bytes each, the second with one two-byte letter.
+extern const char kAsciiPath[];
+extern const char kAccentedPath[];
+
+std::vector<uint32_t> BmpCodePoints(size_t count);  // below U+10000, no surrogates
+std::vector<uint32_t> SupplementaryCodePoints(size_t count);
+
+}  // namespace qel::bench
+
+#endif  // QEL_BENCH_INPUTS_H_

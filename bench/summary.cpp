@@ -1,0 +1,93 @@
+#include "summary.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+namespace qel::bench {
+namespace {
+
+constexpr const char* kPeerNames[kPeerCount] = {"qel", "llvm", "icu", "iconv"};
+constexpr const char* kPeerTitles[kPeerCount] = {"ours", "LLVM", "ICU", "iconv"};
+
+// GB/s of input bytes, or ns per call.
+double Figure(const Row& row, Peer peer) {
+  const double ns = row.median_ns[peer];
+  return row.per_call ? ns : static_cast<double>(row.input_bytes) / ns;
+}
+
+}  // namespace
+
+const char* PeerName(Peer peer) { return kPeerNames[peer]; }
+
+MedianReporter::MedianReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
+void MedianReporter::Watch(std::vector<Row>* rows) {
+  for (Row& row : *rows) {
+    for (int peer = 0; peer < kPeerCount; ++peer) {
+      if (row.has[peer]) slots_[row.key + "/" + kPeerNames[peer]] = &row.median_ns[peer];
+    }
+  }
+}
+
+void MedianReporter::ReportRuns(const std::vector<Run>& reports) {
+  ConsoleReporter::ReportRuns(reports);
+  for (const Run& run : reports) {
+    if (run.error_occurred) {
+      any_error_ = true;
+      continue;
+    }
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+    if (!median && !single) continue;
+    auto slot = slots_.find(run.run_name.function_name);
+    if (slot == slots_.end()) continue;
+    *slot->second =
+        run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+}
+
+void PrintSummary(const std::vector<Row>& rows, int repetitions) {
+  std::cout.flush();
+  std::printf(
+      "\nMedian real time of %d repetition%s: GB/s of input bytes (10^9 a second, where\n"
+      "Google Benchmark's G/s is 2^30), or ns per call.\n",
+      repetitions, repetitions == 1 ? "" : "s");
+  std::printf("A ratio is our speed over the peer's: above 1, ours is faster.\n\n");
+  std::printf("%-34s %-7s", "input", "unit");
+  for (const char* title : kPeerTitles) std::printf(" %9s", title);
+  for (int peer = kLlvm; peer < kPeerCount; ++peer) {
+    const std::string title = std::string("ours/") + kPeerTitles[peer];
+    std::printf(" %10s", title.c_str());
+  }
+  std::printf("\n");
+  for (const Row& row : rows) {
+    if (std::none_of(row.median_ns.begin(), row.median_ns.end(),
+                     [](double ns) { return ns > 0; })) {
+      continue;  // filtered out, or failed
+    }
+    std::printf("%-34s %-7s", row.label.c_str(), row.per_call ? "ns/call" : "GB/s");
+    for (int peer = 0; peer < kPeerCount; ++peer) {
+      const Peer p = static_cast<Peer>(peer);
+      if (row.has[p] && row.median_ns[p] > 0) {
+        std::printf(row.per_call ? " %9.1f" : " %9.3f", Figure(row, p));
+      } else {
+        std::printf(" %9s", "-");
+      }
+    }
+    for (int peer = kLlvm; peer < kPeerCount; ++peer) {
+      const Peer p = static_cast<Peer>(peer);
+      if (row.has[kOurs] && row.has[p] && row.median_ns[kOurs] > 0 && row.median_ns[p] > 0) {
+        std::printf(" %10.2f", row.median_ns[p] / row.median_ns[kOurs]);
+      } else {
+        std::printf(" %10s", "-");
+      }
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace qel::bench
