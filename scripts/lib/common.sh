@@ -1,6 +1,6 @@
 # Shared by the scripts: the packages the project needs, installed when missing.
 
-QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 clang-format clang-tidy
+QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 clang-format clang-tidy valgrind
               libbenchmark-dev llvm-14-dev libicu-dev)
 
 qel_ensure_packages() {
