@@ -71,10 +71,6 @@ class KindTest : public ::testing::Test {
     kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
   }
   void TearDown() override {
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_EQ(host_->LiveStrings(), 0u);
-    EXPECT_EQ(host_->HeldStringData(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
     host_.reset();
     fs::remove_all(directory_);
   }
@@ -94,7 +90,7 @@ class KindTest : public ::testing::Test {
   }
 
   fs::path directory_;
-  std::unique_ptr<sim::SimHost> host_;
+  testing::LoadedHost host_;
   HostString (*kind_)(HostObject) = nullptr;
 };
 

@@ -77,6 +77,7 @@ TEST(HostServicesTest, BooleanAnswerIsItsLowestByte) {
     HostString s = plugin.host().NewString("abc", kREALTextEncodingUTF8);
     StringData record = {};
     EXPECT_EQ(PluginGetStringData(s, kREALTextEncodingUTF8, &record), row.expected);
+    PluginDisposeStringData(&record);  // the host filled it, whatever the plug-in read
     HostObject e = plugin.host().NewInstance("RuntimeException");
     EXPECT_EQ(REALSetPropValueInteger(e, "ErrorNumber", 0), row.expected);
     EXPECT_EQ(REALSetPropValueString(e, "Message", s), row.expected);
