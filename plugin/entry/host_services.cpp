@@ -143,9 +143,11 @@ void PluginDisposeStringData(StringData* record) {
   if (Fn fn = Bind<Fn>(kPluginDisposeStringData)) fn(record);
 }
 
-void REALLockString(HostString s) {
+bool REALLockString(HostString s) {
   using Fn = void (*)(HostString);
-  if (Fn fn = Bind<Fn>(kREALLockString)) fn(s);
+  Fn fn = Bind<Fn>(kREALUnlockString) != nullptr ? Bind<Fn>(kREALLockString) : nullptr;
+  if (fn != nullptr) fn(s);
+  return fn != nullptr;
 }
 
 void REALUnlockString(HostString s) {
@@ -153,9 +155,11 @@ void REALUnlockString(HostString s) {
   if (Fn fn = Bind<Fn>(kREALUnlockString)) fn(s);
 }
 
-void REALLockObject(HostObject object) {
+bool REALLockObject(HostObject object) {
   using Fn = void (*)(HostObject);
-  if (Fn fn = Bind<Fn>(kREALLockObject)) fn(object);
+  Fn fn = Bind<Fn>(kREALUnlockObject) != nullptr ? Bind<Fn>(kREALLockObject) : nullptr;
+  if (fn != nullptr) fn(object);
+  return fn != nullptr;
 }
 
 void REALUnlockObject(HostObject object) {

@@ -39,11 +39,13 @@ void REALSetStringEncoding(HostString s, TextEncoding encoding);
 TextEncoding REALGetStringEncoding(HostString s);
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record);
 void PluginDisposeStringData(StringData* record);
-void REALLockString(HostString s);
+// The lock services lock only where the host can also unlock, and answer whether they
+// did: a holder unlocks only what it locked.
+[[nodiscard]] bool REALLockString(HostString s);
 void REALUnlockString(HostString s);
 
 // Objects.
-void REALLockObject(HostObject object);
+[[nodiscard]] bool REALLockObject(HostObject object);
 void REALUnlockObject(HostObject object);
 
 // Exceptions.

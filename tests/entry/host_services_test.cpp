@@ -56,6 +56,37 @@ TEST(HostServicesTest, NullResolverCountsAsMissingService) {
   EXPECT_EQ(plugin.host().RefCount(s), 1);
 }
 
+// A lock the host could not take back would stay for good, and an unlock after no lock would
+// release the caller's reference: a lock is taken only where both services can be had.
+TEST(HostServicesTest, LocksOnlyWhereTheHostCanAlsoUnlock) {
+  const struct {
+    const char* missing;
+    bool string_locked;
+    bool object_locked;
+  } kRows[] = {
+      {"", true, true},
+      {"REALLockString", false, true},
+      {"REALUnlockString", false, true},
+      {"REALLockObject", true, false},
+      {"REALUnlockObject", true, false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    sim::SimHost& host = plugin.host();
+    HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+    HostObject o = host.NewInstance("FolderItem");
+    EXPECT_EQ(REALLockString(s), row.string_locked);
+    EXPECT_EQ(REALLockObject(o), row.object_locked);
+    EXPECT_EQ(host.RefCount(s), row.string_locked ? 2 : 1);
+    EXPECT_EQ(host.RefCount(o), row.object_locked ? 2 : 1);
+    if (row.string_locked) REALUnlockString(s);
+    if (row.object_locked) REALUnlockObject(o);
+  }
+}
+
 // Only the lowest byte of a Boolean answer counts.
 TEST(HostServicesTest, BooleanAnswerIsItsLowestByte) {
   const struct {

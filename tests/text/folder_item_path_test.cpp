@@ -87,6 +87,27 @@ TEST(FolderItemPathNoPathTest, AnswersNullAndAsksAgain) {
   }
 }
 
+// Without a lock service nothing is locked, so nothing may be unlocked: the caller's
+// references keep the item and its path alive.
+TEST(FolderItemPathNoLockTest, ReadsThePathAndReleasesOnlyWhatItTook) {
+  for (const char* missing : {"REALLockObject", "REALLockString"}) {
+    SCOPED_TRACE(missing);
+    sim::HostConfig config = sim::HostOfVersion(2021.0);
+    config.missing = {missing};
+    InProcessPlugin plugin(config);
+    sim::SimHost& host = plugin.host();
+    HostObject item = host.NewFolderItem("/tmp/caf\xC3\xA9", kREALTextEncodingUTF8);
+    {
+      FolderItemPath holder(item);
+      const uint16_t* path = holder.UnixFilePathUTF16();
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(UnitsOf(path), u"/tmp/caf\u00E9");
+    }
+    EXPECT_EQ(host.RefCount(item), 1);
+    host.Release(item);
+  }
+}
+
 TEST_F(FolderItemPathTest, NullGivesNullWithoutAskingTheHost) {
   EXPECT_EQ(FolderItemToUTF16Path(nullptr), nullptr);
   EXPECT_EQ(HostStringToUTF16Copy(nullptr), nullptr);
