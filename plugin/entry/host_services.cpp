@@ -81,6 +81,10 @@ Fn Bind(Service service) noexcept {
 // The host answers a Boolean in its lowest byte; the rest of the word is noise.
 bool HostBoolean(uint64_t answer) noexcept { return (answer & 0xFF) != 0; }
 
+// A service that hands over something to give back is used only where the host can take
+// it back: what could not be given back would stay for good.
+bool HostTakesBack(Service release) noexcept { return Bind<void*>(release) != nullptr; }
+
 }  // namespace
 
 void PluginRegisterClass(ClassDefinition* record) {
@@ -105,19 +109,19 @@ void PluginRegisterModule(ModuleDefinition* record) {
 
 HostString REALBuildString(const void* bytes, uint32_t length) {
   using Fn = HostString (*)(const void*, uint32_t);
-  Fn fn = Bind<Fn>(kREALBuildString);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildString) : nullptr;
   return fn != nullptr ? fn(bytes, length) : nullptr;
 }
 
 HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length, TextEncoding encoding) {
   using Fn = HostString (*)(const void*, uint32_t, uint32_t);
-  Fn fn = Bind<Fn>(kREALBuildStringWithEncoding);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildStringWithEncoding) : nullptr;
   return fn != nullptr ? fn(bytes, length, encoding) : nullptr;
 }
 
 HostString REALConvertString(HostString s, TextEncoding encoding) {
   using Fn = HostString (*)(HostString, uint32_t);
-  Fn fn = Bind<Fn>(kREALConvertString);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALConvertString) : nullptr;
   return fn != nullptr ? fn(s, encoding) : nullptr;
 }
 
@@ -134,7 +138,7 @@ TextEncoding REALGetStringEncoding(HostString s) {
 
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) {
   using Fn = uint64_t (*)(HostString, uint32_t, StringData*);
-  Fn fn = Bind<Fn>(kPluginGetStringData);
+  Fn fn = HostTakesBack(kPluginDisposeStringData) ? Bind<Fn>(kPluginGetStringData) : nullptr;
   return fn != nullptr && HostBoolean(fn(s, encoding, record));
 }
 
@@ -145,7 +149,7 @@ void PluginDisposeStringData(StringData* record) {
 
 bool REALLockString(HostString s) {
   using Fn = void (*)(HostString);
-  Fn fn = Bind<Fn>(kREALUnlockString) != nullptr ? Bind<Fn>(kREALLockString) : nullptr;
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALLockString) : nullptr;
   if (fn != nullptr) fn(s);
   return fn != nullptr;
 }
@@ -157,7 +161,7 @@ void REALUnlockString(HostString s) {
 
 bool REALLockObject(HostObject object) {
   using Fn = void (*)(HostObject);
-  Fn fn = Bind<Fn>(kREALUnlockObject) != nullptr ? Bind<Fn>(kREALLockObject) : nullptr;
+  Fn fn = HostTakesBack(kREALUnlockObject) ? Bind<Fn>(kREALLockObject) : nullptr;
   if (fn != nullptr) fn(object);
   return fn != nullptr;
 }
@@ -169,7 +173,7 @@ void REALUnlockObject(HostObject object) {
 
 HostObject PluginNewInstance(const char* class_name) {
   using Fn = HostObject (*)(const char*);
-  Fn fn = Bind<Fn>(kPluginNewInstance);
+  Fn fn = HostTakesBack(kREALUnlockObject) ? Bind<Fn>(kPluginNewInstance) : nullptr;
   return fn != nullptr ? fn(class_name) : nullptr;
 }
 
@@ -192,7 +196,7 @@ void RuntimeRaiseException(HostObject exception) {
 
 HostString REALpathFromFolderItem(HostObject folder_item) {
   using Fn = HostString (*)(HostObject);
-  Fn fn = Bind<Fn>(kREALpathFromFolderItem);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALpathFromFolderItem) : nullptr;
   return fn != nullptr ? fn(folder_item) : nullptr;
 }
 

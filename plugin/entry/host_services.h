@@ -4,6 +4,9 @@
 // One wrapper per host service, named as the host names it. Each binds its
 // service on first use and keeps it; while the host lacks the service the
 // wrapper answers null, false, 0 or nothing, and asks again next time.
+// A service that hands over a new string, object or string data answers the
+// same while the host lacks the service that takes it back (REALUnlockString,
+// REALUnlockObject, PluginDisposeStringData), so nothing stays for good.
 // Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>

@@ -108,6 +108,27 @@ TEST(RaiseHostExceptionTest, NullOrEmptyTextGivesAnEmptyMessage) {
   }
 }
 
+// What the host could not take back is not made: no message without REALUnlockString, no
+// exception at all without REALUnlockObject.
+TEST(RaiseHostExceptionTest, HostThatCannotTakeBackKeepsNothing) {
+  const struct {
+    const char* missing;
+    size_t raised;
+  } kRows[] = {{"REALUnlockString", 1}, {"REALUnlockObject", 0}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    RaiseHostException("NilObjectException", "folderitem is nil");
+    ASSERT_EQ(plugin.host().raised().size(), row.raised);
+    if (row.raised != 0) {
+      EXPECT_EQ(plugin.host().raised()[0].class_name, "NilObjectException");
+      EXPECT_EQ(plugin.host().raised()[0].message, std::optional<std::string>(""));
+    }
+  }
+}
+
 // The message is built first and released last, around the instance's whole life.
 TEST(RaiseHostExceptionTest, OutOfBoundsInOrder) {
   InProcessPlugin plugin;

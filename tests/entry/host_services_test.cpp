@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "support/in_process_plugin.h"
 
@@ -84,6 +85,41 @@ TEST(HostServicesTest, LocksOnlyWhereTheHostCanAlsoUnlock) {
     EXPECT_EQ(host.RefCount(o), row.object_locked ? 2 : 1);
     if (row.string_locked) REALUnlockString(s);
     if (row.object_locked) REALUnlockObject(o);
+  }
+}
+
+// A new reference the host could not take back would stay for good: while the host lacks the
+// service that gives it back, the services that hand one over answer as missing, unasked.
+TEST(HostServicesTest, HandsOverNothingTheHostCouldNotTakeBack) {
+  const struct {
+    const char* missing;
+    std::function<void(sim::SimHost&)> ask;
+  } kRows[] = {
+      {"REALUnlockString",
+       [](sim::SimHost& host) {
+         EXPECT_EQ(REALBuildString("abc", 3), nullptr);
+         EXPECT_EQ(REALBuildStringWithEncoding("abc", 3, kREALTextEncodingUTF8), nullptr);
+         HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+         EXPECT_EQ(REALConvertString(s, kREALTextEncodingUTF16), nullptr);
+         EXPECT_EQ(REALpathFromFolderItem(host.NewFolderItem("/tmp/a", kREALTextEncodingUTF8)),
+                   nullptr);
+       }},
+      {"REALUnlockObject",
+       [](sim::SimHost&) { EXPECT_EQ(PluginNewInstance("RuntimeException"), nullptr); }},
+      {"PluginDisposeStringData",
+       [](sim::SimHost& host) {
+         StringData record = {};
+         EXPECT_FALSE(PluginGetStringData(host.NewString("abc", kREALTextEncodingUTF8),
+                                          kREALTextEncodingUTF8, &record));
+       }},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    row.ask(plugin.host());
+    EXPECT_TRUE(plugin.host().calls().empty());
   }
 }
 
