@@ -133,7 +133,7 @@ void REALSetStringEncoding(HostString s, TextEncoding encoding) {
 TextEncoding REALGetStringEncoding(HostString s) {
   using Fn = uint32_t (*)(HostString);
   Fn fn = Bind<Fn>(kREALGetStringEncoding);
-  return fn != nullptr ? fn(s) : 0;
+  return fn != nullptr ? fn(s) : kEncodingNotGiven;
 }
 
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) {

@@ -39,6 +39,7 @@ void PluginRegisterModule(ModuleDefinition* record);
                                                      TextEncoding encoding);
 [[nodiscard]] HostString REALConvertString(HostString s, TextEncoding encoding);
 void REALSetStringEncoding(HostString s, TextEncoding encoding);
+// kEncodingNotGiven while the host lacks the service.
 TextEncoding REALGetStringEncoding(HostString s);
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record);
 void PluginDisposeStringData(StringData* record);

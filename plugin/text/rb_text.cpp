@@ -62,7 +62,7 @@ rbText::rbText(HostString s) noexcept : first_guard_(kGuard), second_guard_(kGua
       CheckSingleByte();
       if (kind_ == kNeedsConversion) RebuildAsWindowsLatin1();
       break;
-    default:
+    default:  // kEncodingNotGiven among them: the host reads the bytes
       if (encoding_ == kREALTextEncodingUTF16 || IsUnicodeFamily(encoding_)) {
         kind_ = kNeedsConversion;
       }

@@ -30,7 +30,7 @@ TEST(HostServicesTest, MissingServiceGivesNeutralAnswerAndIsSoughtAgain) {
   sim::SimHost& host = plugin.host();
   HostString s = host.NewString("abc", kREALTextEncodingUTF8);
 
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(REALGetStringEncoding(s), 0u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(REALGetStringEncoding(s), kEncodingNotGiven);
   EXPECT_EQ(host.ResolverCalls("REALGetStringEncoding"), 3);
 
   StringData record;
@@ -49,7 +49,7 @@ TEST(HostServicesTest, NullResolverCountsAsMissingService) {
   config.null_resolver = true;
   InProcessPlugin plugin(config);
   HostString s = plugin.host().NewString("abc", kREALTextEncodingUTF8);
-  EXPECT_EQ(REALGetStringEncoding(s), 0u);
+  EXPECT_EQ(REALGetStringEncoding(s), kEncodingNotGiven);
   EXPECT_EQ(PluginNewInstance("RuntimeException"), nullptr);
   REALUnlockString(s);
   EXPECT_EQ(CStringOfHostString(s, nullptr), nullptr);
