@@ -24,7 +24,7 @@ HostObject VolumeInformationKVX(HostObject folder_item) noexcept {
   return nullptr;
 }
 
-// The Windows shell's description of the file's type; nil when it has none.
+// The Windows shell's description of the file's type; nil when it has none or there is no path.
 HostString KindKVX(HostObject folder_item) noexcept {
   if (folder_item == nullptr) {
     RaiseHostException("NilObjectException", "folderitem is nil");
@@ -32,7 +32,8 @@ HostString KindKVX(HostObject folder_item) noexcept {
   }
   FolderItemPath path(folder_item);
   const uint16_t* utf16_path = path.UnixFilePathUTF16();
-  if (utf16_path == nullptr) return nullptr;
+  // An empty path names no file; the shell would describe some folder for it.
+  if (utf16_path == nullptr || utf16_path[0] == 0) return nullptr;
   uint16_t type_name[kTypeNameUnits];
   ShellTypeName(utf16_path, type_name);
   return UTF16ZToHostString(type_name);

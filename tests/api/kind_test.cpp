@@ -86,6 +86,15 @@ TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
   EXPECT_TRUE(host_->raised().empty());
 }
 
+// An empty path names no file; the shell, asked, may answer for some folder instead.
+TEST_F(KindTest, EmptyPathIsNilInEveryEncoding) {
+  for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
+    SCOPED_TRACE(encoding.name);
+    EXPECT_EQ(Kind("", encoding.tag), std::nullopt);
+  }
+  EXPECT_TRUE(host_->raised().empty());
+}
+
 TEST_F(KindTest, FolderItemWithoutPathIsNil) {
   HostObject item = host_->NewInstance("FolderItem");
   EXPECT_EQ(kind_(item), nullptr);
