@@ -217,13 +217,13 @@ struct SimHost::Services {
 
   static HostString BuildString(const void* bytes, uint32_t length) {
     Host().Record("REALBuildString");
-    return Host().NewString(std::string(static_cast<const char*>(bytes), length),
-                            kREALTextEncodingUnknown);
+    return Host().MakeString(std::string(static_cast<const char*>(bytes), length),
+                             kREALTextEncodingUnknown);
   }
 
   static HostString BuildStringWithEncoding(const void* bytes, uint32_t length, uint32_t encoding) {
     Host().Record("REALBuildStringWithEncoding");
-    return Host().NewString(std::string(static_cast<const char*>(bytes), length), encoding);
+    return Host().MakeString(std::string(static_cast<const char*>(bytes), length), encoding);
   }
 
   static HostString ConvertString(HostString s, uint32_t encoding) {
@@ -237,7 +237,7 @@ struct SimHost::Services {
       host.Fault("REALConvertString: the bytes are not text in their encoding");
       converted = source->bytes;
     }
-    return host.NewString(converted, encoding);
+    return host.MakeString(converted, encoding);
   }
 
   static void SetStringEncoding(HostString s, uint32_t encoding) {
@@ -321,7 +321,7 @@ struct SimHost::Services {
 
   static HostObject NewInstance(const char* class_name) {
     Host().Record("PluginNewInstance");
-    return Host().NewInstance(Text(class_name));
+    return Host().MakeInstance(Text(class_name));
   }
 
   static uint64_t SetPropValueString(HostObject object, const char* name, HostString value) {
@@ -432,6 +432,7 @@ SimHost::SimHost(HostConfig config) : config_(std::move(config)) {
 }
 
 SimHost::~SimHost() {
+  caller_references_.clear();
   // Instances still alive get their destructors while the plug-in is loaded.
   while (!objects_.empty()) {
     auto it = objects_.begin();
@@ -534,6 +535,7 @@ SimHost::String* SimHost::LiveString(const void* handle, const char* service) {
 void SimHost::DropObject(const void* handle) {
   Object* object = LiveObject(handle, "REALUnlockObject");
   if (object == nullptr || --object->refs > 0) return;
+  CheckGoneFromCaller(handle, "REALUnlockObject");
   if (object->cls != nullptr && object->cls->destructor != nullptr) {
     using Destructor = void (*)(HostObject);
     reinterpret_cast<Destructor>(object->cls->destructor)(
@@ -549,7 +551,71 @@ void SimHost::DropObject(const void* handle) {
 
 void SimHost::DropString(const void* handle) {
   String* string = LiveString(handle, "REALUnlockString");
-  if (string != nullptr && --string->refs == 0) strings_.erase(handle);
+  if (string == nullptr || --string->refs > 0) return;
+  CheckGoneFromCaller(handle, "REALUnlockString");
+  strings_.erase(handle);
+}
+
+void SimHost::CheckGoneFromCaller(const void* handle, const char* service) {
+  auto it = caller_references_.find(handle);
+  if (it == caller_references_.end()) return;
+  Fault(std::string(service) + ": the last reference went while the caller still holds " +
+        std::to_string(it->second));
+  caller_references_.erase(it);  // a later handle at this address starts afresh
+}
+
+void SimHost::DropCallerReference(const void* handle) {
+  auto it = caller_references_.find(handle);
+  if (it != caller_references_.end() && --it->second == 0) caller_references_.erase(it);
+}
+
+int SimHost::CallerReferences(const void* handle) const {
+  auto it = caller_references_.find(handle);
+  return it != caller_references_.end() ? it->second : 0;
+}
+
+void SimHost::HandOver(const void* handle) { DropCallerReference(handle); }
+
+void SimHost::ReleaseCallerReferences() {
+  while (!caller_references_.empty()) {
+    const void* handle = caller_references_.begin()->first;
+    DropCallerReference(handle);
+    if (objects_.count(handle) != 0) {
+      DropObject(handle);
+    } else {
+      DropString(handle);
+    }
+  }
+}
+
+std::vector<std::string> SimHost::LiveHandles() const {
+  std::vector<std::string> lines;
+  auto references = [](int n) {
+    return std::to_string(n) + (n == 1 ? " reference" : " references");
+  };
+  for (const auto& entry : objects_) {
+    const Object& object = *entry.second;
+    lines.push_back("object " + object.class_name + ", " + references(object.refs));
+  }
+  for (const auto& entry : strings_) {
+    const String& string = *entry.second;
+    std::string shown;
+    for (unsigned char c : string.bytes) {
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        shown += static_cast<char>(c);
+      } else {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        shown += escaped;
+      }
+    }
+    char encoding[24];
+    std::snprintf(encoding, sizeof encoding, "0x%08X", static_cast<unsigned int>(string.encoding));
+    lines.push_back("string \"" + shown + "\" (encoding " + encoding + "), " +
+                    references(string.refs));
+  }
+  for (size_t i = 0; i < string_data_.size(); ++i) lines.push_back("string data record");
+  return lines;
 }
 
 const ClassDefinition* SimHost::FindClass(const std::string& name) const {
@@ -558,6 +624,12 @@ const ClassDefinition* SimHost::FindClass(const std::string& name) const {
 }
 
 HostObject SimHost::NewInstance(const std::string& class_name) {
+  HostObject object = MakeInstance(class_name);
+  if (object != nullptr) ++caller_references_[object];
+  return object;
+}
+
+HostObject SimHost::MakeInstance(const std::string& class_name) {
   auto object = std::make_unique<Object>();
   object->class_name = class_name;
   auto registered = classes_.find(class_name);
@@ -585,7 +657,10 @@ HostObject SimHost::NewInstance(const std::string& class_name) {
   return handle;
 }
 
-void SimHost::Release(HostObject object) { DropObject(object); }
+void SimHost::Release(HostObject object) {
+  DropCallerReference(object);
+  DropObject(object);
+}
 
 void* SimHost::DataOf(HostObject object) const {
   auto it = objects_.find(object);
@@ -766,6 +841,13 @@ bool SimHost::SetProperty(HostObject object, const std::string& name, const Prop
 
 HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding,
                               StringQuirks quirks) {
+  HostString s = MakeString(bytes, encoding, quirks);
+  ++caller_references_[s];
+  return s;
+}
+
+HostString SimHost::MakeString(const std::string& bytes, TextEncoding encoding,
+                               StringQuirks quirks) {
   auto string = std::make_unique<String>();
   string->encoding = encoding;
   string->bytes = bytes;
@@ -776,12 +858,15 @@ HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding,
   return handle;
 }
 
-void SimHost::ReleaseString(HostString s) { DropString(s); }
+void SimHost::ReleaseString(HostString s) {
+  DropCallerReference(s);
+  DropString(s);
+}
 
 HostObject SimHost::NewFolderItem(const std::string& path, TextEncoding encoding,
                                   StringQuirks quirks) {
   HostObject item = NewInstance("FolderItem");
-  objects_[item]->properties["Path"] = NewString(path, encoding, quirks);
+  if (item != nullptr) objects_[item]->properties["Path"] = MakeString(path, encoding, quirks);
   return item;
 }
 

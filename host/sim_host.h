@@ -159,7 +159,7 @@ class SimHost {
   // A new instance (one reference, owned by the caller) of a registered or host
   // class, its plug-in data zero-filled and its constructor run; null if unknown.
   HostObject NewInstance(const std::string& class_name);
-  void Release(HostObject object);  // the caller's reference back
+  void Release(HostObject object);  // a reference of the caller's back
   void* DataOf(HostObject object) const;
   int RefCount(const void* handle) const;  // 0 for a handle that is not alive
   size_t LiveObjects() const { return objects_.size(); }
@@ -194,9 +194,21 @@ class SimHost {
   // A FolderItem (one reference) whose REALpathFromFolderItem answers these bytes.
   HostObject NewFolderItem(const std::string& path, TextEncoding encoding,
                            StringQuirks quirks = {});
-  void ReleaseString(HostString s);  // the caller's reference back
+  void ReleaseString(HostString s);  // a reference of the caller's back
   std::string BytesOf(HostString s) const;
   TextEncoding EncodingOf(HostString s) const;
+
+  // The references the caller (a test, or the user's program qelhost plays) holds: one for each
+  // NewInstance, NewFolderItem and NewString not yet given back. A handle whose last reference
+  // goes while the caller still counts one of its own is a fault: the plug-in released it.
+  int CallerReferences(const void* handle) const;
+  // One of the caller's references to `handle` now belongs to the plug-in, as when a test fills
+  // an instance's data with what the plug-in would have stored there.
+  void HandOver(const void* handle);
+  // Gives back every reference the caller still holds, as a host does when the program ends.
+  void ReleaseCallerReferences();
+  // Every string, object and string-data record alive, one line each.
+  std::vector<std::string> LiveHandles() const;
 
   // For the resolver and the debugger capture, which reach the active host.
   void* HostResolverAnswer(const char* name);
@@ -217,8 +229,14 @@ class SimHost {
                                                const std::string& name) const;
   Object* LiveObject(const void* handle, const char* service);
   String* LiveString(const void* handle, const char* service);
+  // Made by the host for itself or for the plug-in: no reference of the caller's.
+  HostObject MakeInstance(const std::string& class_name);
+  HostString MakeString(const std::string& bytes, TextEncoding encoding, StringQuirks quirks = {});
   void DropObject(const void* handle);
   void DropString(const void* handle);
+  void DropCallerReference(const void* handle);
+  // A handle whose last reference went: the caller must not still count one.
+  void CheckGoneFromCaller(const void* handle, const char* service);
   void* Resolve(const char* name);
 
   HostConfig config_;
@@ -228,6 +246,7 @@ class SimHost {
   std::map<const void*, std::unique_ptr<Object>> objects_;
   std::map<const void*, std::unique_ptr<String>> strings_;
   std::map<const void*, std::unique_ptr<std::string>> string_data_;  // by StringData record
+  std::map<const void*, int> caller_references_;
   std::vector<ServiceCall> calls_;
   std::map<std::string, int> resolver_calls_;
   std::vector<std::string> debug_lines_;

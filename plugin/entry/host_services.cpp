@@ -81,6 +81,10 @@ Fn Bind(Service service) noexcept {
 // The host answers a Boolean in its lowest byte; the rest of the word is noise.
 bool HostBoolean(uint64_t answer) noexcept { return (answer & 0xFF) != 0; }
 
+// A service that hands over something to give back is used only where the host can take
+// it back: what could not be given back would stay for good.
+bool HostTakesBack(Service release) noexcept { return Bind<void*>(release) != nullptr; }
+
 }  // namespace
 
 void PluginRegisterClass(ClassDefinition* record) {
@@ -105,19 +109,19 @@ void PluginRegisterModule(ModuleDefinition* record) {
 
 HostString REALBuildString(const void* bytes, uint32_t length) {
   using Fn = HostString (*)(const void*, uint32_t);
-  Fn fn = Bind<Fn>(kREALBuildString);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildString) : nullptr;
   return fn != nullptr ? fn(bytes, length) : nullptr;
 }
 
 HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length, TextEncoding encoding) {
   using Fn = HostString (*)(const void*, uint32_t, uint32_t);
-  Fn fn = Bind<Fn>(kREALBuildStringWithEncoding);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildStringWithEncoding) : nullptr;
   return fn != nullptr ? fn(bytes, length, encoding) : nullptr;
 }
 
 HostString REALConvertString(HostString s, TextEncoding encoding) {
   using Fn = HostString (*)(HostString, uint32_t);
-  Fn fn = Bind<Fn>(kREALConvertString);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALConvertString) : nullptr;
   return fn != nullptr ? fn(s, encoding) : nullptr;
 }
 
@@ -129,12 +133,12 @@ void REALSetStringEncoding(HostString s, TextEncoding encoding) {
 TextEncoding REALGetStringEncoding(HostString s) {
   using Fn = uint32_t (*)(HostString);
   Fn fn = Bind<Fn>(kREALGetStringEncoding);
-  return fn != nullptr ? fn(s) : 0;
+  return fn != nullptr ? fn(s) : kEncodingNotGiven;
 }
 
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) {
   using Fn = uint64_t (*)(HostString, uint32_t, StringData*);
-  Fn fn = Bind<Fn>(kPluginGetStringData);
+  Fn fn = HostTakesBack(kPluginDisposeStringData) ? Bind<Fn>(kPluginGetStringData) : nullptr;
   return fn != nullptr && HostBoolean(fn(s, encoding, record));
 }
 
@@ -143,9 +147,11 @@ void PluginDisposeStringData(StringData* record) {
   if (Fn fn = Bind<Fn>(kPluginDisposeStringData)) fn(record);
 }
 
-void REALLockString(HostString s) {
+bool REALLockString(HostString s) {
   using Fn = void (*)(HostString);
-  if (Fn fn = Bind<Fn>(kREALLockString)) fn(s);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALLockString) : nullptr;
+  if (fn != nullptr) fn(s);
+  return fn != nullptr;
 }
 
 void REALUnlockString(HostString s) {
@@ -153,9 +159,11 @@ void REALUnlockString(HostString s) {
   if (Fn fn = Bind<Fn>(kREALUnlockString)) fn(s);
 }
 
-void REALLockObject(HostObject object) {
+bool REALLockObject(HostObject object) {
   using Fn = void (*)(HostObject);
-  if (Fn fn = Bind<Fn>(kREALLockObject)) fn(object);
+  Fn fn = HostTakesBack(kREALUnlockObject) ? Bind<Fn>(kREALLockObject) : nullptr;
+  if (fn != nullptr) fn(object);
+  return fn != nullptr;
 }
 
 void REALUnlockObject(HostObject object) {
@@ -165,7 +173,7 @@ void REALUnlockObject(HostObject object) {
 
 HostObject PluginNewInstance(const char* class_name) {
   using Fn = HostObject (*)(const char*);
-  Fn fn = Bind<Fn>(kPluginNewInstance);
+  Fn fn = HostTakesBack(kREALUnlockObject) ? Bind<Fn>(kPluginNewInstance) : nullptr;
   return fn != nullptr ? fn(class_name) : nullptr;
 }
 
@@ -188,7 +196,7 @@ void RuntimeRaiseException(HostObject exception) {
 
 HostString REALpathFromFolderItem(HostObject folder_item) {
   using Fn = HostString (*)(HostObject);
-  Fn fn = Bind<Fn>(kREALpathFromFolderItem);
+  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALpathFromFolderItem) : nullptr;
   return fn != nullptr ? fn(folder_item) : nullptr;
 }
 

@@ -4,6 +4,9 @@
 // One wrapper per host service, named as the host names it. Each binds its
 // service on first use and keeps it; while the host lacks the service the
 // wrapper answers null, false, 0 or nothing, and asks again next time.
+// A service that hands over a new string, object or string data answers the
+// same while the host lacks the service that takes it back (REALUnlockString,
+// REALUnlockObject, PluginDisposeStringData), so nothing stays for good.
 // Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>
@@ -36,14 +39,17 @@ void PluginRegisterModule(ModuleDefinition* record);
                                                      TextEncoding encoding);
 [[nodiscard]] HostString REALConvertString(HostString s, TextEncoding encoding);
 void REALSetStringEncoding(HostString s, TextEncoding encoding);
+// kEncodingNotGiven while the host lacks the service.
 TextEncoding REALGetStringEncoding(HostString s);
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record);
 void PluginDisposeStringData(StringData* record);
-void REALLockString(HostString s);
+// The lock services lock only where the host can also unlock, and answer whether they
+// did: a holder unlocks only what it locked.
+[[nodiscard]] bool REALLockString(HostString s);
 void REALUnlockString(HostString s);
 
 // Objects.
-void REALLockObject(HostObject object);
+[[nodiscard]] bool REALLockObject(HostObject object);
 void REALUnlockObject(HostObject object);
 
 // Exceptions.

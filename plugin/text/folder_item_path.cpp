@@ -11,14 +11,15 @@
 
 namespace qel {
 FolderItemPath::FolderItemPath(HostObject folder_item) noexcept : folder_item_(folder_item) {
-  if (folder_item_ != nullptr) REALLockObject(folder_item_);
+  if (folder_item_ != nullptr) item_locked_ = REALLockObject(folder_item_);
 }
 
 FolderItemPath::~FolderItemPath() {
-  if (folder_item_ != nullptr) {
+  if (item_locked_) {
     REALUnlockObject(folder_item_);
-    folder_item_ = nullptr;
+    item_locked_ = false;
   }
+  folder_item_ = nullptr;
   if (path_string_ != nullptr) {
     REALUnlockString(path_string_);
     path_string_ = nullptr;

@@ -7,8 +7,8 @@
 
 namespace qel {
 
-// Keeps a folder item locked for its own lifetime and gives its path as
-// zero-terminated UTF-16, made on first request and owned by the holder.
+// Keeps a folder item locked for its own lifetime, where the host can lock it, and gives
+// its path as zero-terminated UTF-16, made on first request and owned by the holder.
 class FolderItemPath {
  public:
   explicit FolderItemPath(HostObject folder_item) noexcept;
@@ -21,6 +21,7 @@ class FolderItemPath {
 
  private:
   HostObject folder_item_;
+  bool item_locked_ = false;
   HostString path_string_ = nullptr;  // a path given as a string instead of an item
   void* utf16_path_ = nullptr;
 };

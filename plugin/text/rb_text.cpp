@@ -31,7 +31,7 @@ void Log(const char* text) noexcept {
 rbText::rbText(HostString s) noexcept : first_guard_(kGuard), second_guard_(kGuard) {
   Reset();
   if (s == nullptr) return;
-  REALLockString(s);
+  string_held_ = REALLockString(s);
   string_ = s;
   encoding_ = REALGetStringEncoding(s);
   for (int64_t& length : form_lengths_) length = -1;
@@ -62,7 +62,7 @@ rbText::rbText(HostString s) noexcept : first_guard_(kGuard), second_guard_(kGua
       CheckSingleByte();
       if (kind_ == kNeedsConversion) RebuildAsWindowsLatin1();
       break;
-    default:
+    default:  // kEncodingNotGiven among them: the host reads the bytes
       if (encoding_ == kREALTextEncodingUTF16 || IsUnicodeFamily(encoding_)) {
         kind_ = kNeedsConversion;
       }
@@ -75,10 +75,11 @@ rbText::~rbText() {
     if (first_guard_ != kGuard) LogMessageCount("Check1 in rbText invalid", first_guard_);
     if (second_guard_ != kGuard) LogMessageCount("Check2 in rbText invalid", second_guard_);
   }
-  if (string_ != nullptr) {
+  if (string_held_) {
     REALUnlockString(string_);
-    string_ = nullptr;
+    string_held_ = false;
   }
+  string_ = nullptr;
   for (HostString& s : form_strings_) {
     if (s != nullptr) {
       REALUnlockString(s);
@@ -112,6 +113,7 @@ int64_t rbText::LengthUTF16() noexcept {
 
 void rbText::Reset() noexcept {
   string_ = nullptr;
+  string_held_ = false;
   for (int form = 0; form < kForms; ++form) {
     form_strings_[form] = nullptr;
     form_lengths_[form] = 0;
@@ -170,17 +172,16 @@ void rbText::RebuildAsWindowsLatin1() noexcept {
   HostString rebuilt =
       REALBuildUnicodeString(stored.bytes(), stored.length(), kREALTextEncodingWindowsLatin1);
   if (rebuilt != string_) {
-    if (rebuilt != nullptr) REALLockString(rebuilt);
-    REALUnlockString(string_);
-    string_ = rebuilt;  // null: the view is left without a string, its text empty
+    if (string_held_) REALUnlockString(string_);
+    // The view keeps the reference the build gave; null leaves it without a string, its text empty.
+    string_ = rebuilt;
+    string_held_ = rebuilt != nullptr;
     encoding_ = REALGetStringEncoding(rebuilt);
+  } else if (rebuilt != nullptr) {
+    REALUnlockString(rebuilt);  // the same string again: the view's own hold is enough
   }
   kind_ = kNeedsConversion;
-  if (rebuilt == nullptr) {
-    Log("REALBuildUnicodeString failed");
-  } else {
-    REALUnlockString(rebuilt);  // the view holds its own lock
-  }
+  if (rebuilt == nullptr) Log("REALBuildUnicodeString failed");
 }
 
 void rbText::MakeUTF16() noexcept {

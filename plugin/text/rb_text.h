@@ -11,7 +11,8 @@ namespace qel {
 
 // A view of one host string's text, in the form a caller asks for. Each form
 // is computed once, on first need, and every address handed out stays valid
-// until the view is destroyed. Lives in one scope.
+// until the view is destroyed. Locks the string where the host can lock it;
+// otherwise the caller's reference keeps it. Lives in one scope.
 class rbText {
  public:
   explicit rbText(HostString s) noexcept;
@@ -49,6 +50,7 @@ class rbText {
 
   uint64_t first_guard_;
   HostString string_;
+  bool string_held_;  // the view holds a reference to string_ and gives it back
   HostString form_strings_[kForms];
   int64_t form_lengths_[kForms];  // in the form's own units; -1 until computed
   const void* form_data_[kForms];

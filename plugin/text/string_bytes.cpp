@@ -7,8 +7,7 @@ namespace qel {
 
 StringBytes::StringBytes(HostString s) noexcept {
   if (s == nullptr) return;
-  REALLockString(s);
-  string_ = s;
+  if (REALLockString(s)) string_ = s;
   uint64_t length = 0;
   bytes_ = reinterpret_cast<const uint8_t*>(CStringOfHostString(s, &length));
   length_ = static_cast<int64_t>(length);

@@ -7,8 +7,8 @@
 
 namespace qel {
 
-// Locks a host string for its own lifetime and shows the bytes the host stores
-// for it, in the string's own encoding.
+// Locks a host string for its own lifetime, where the host can lock it, and shows the
+// bytes the host stores for it, in the string's own encoding.
 class StringBytes {
  public:
   explicit StringBytes(HostString s) noexcept;
@@ -20,7 +20,7 @@ class StringBytes {
   int64_t length() const noexcept { return length_; }       // 0 whenever bytes() is null
 
  private:
-  HostString string_ = nullptr;
+  HostString string_ = nullptr;  // only while locked
   const uint8_t* bytes_ = nullptr;
   int64_t length_ = 0;
 };

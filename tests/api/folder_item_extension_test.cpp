@@ -23,12 +23,6 @@ class FolderItemMembersTest : public ::testing::TestWithParam<HostCase> {
     host_ = testing::LoadPlugin(sim::HostOfVersion(GetParam().host_version));
     item_ = host_->NewInstance("FolderItem");
   }
-  void TearDown() override {
-    host_->Release(item_);
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_EQ(host_->LiveStrings(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
-  }
   // `stored` is the declaration as the extension record holds it.
   void* Member(const std::string& stored) {
     std::string declaration = stored;
@@ -50,7 +44,7 @@ class FolderItemMembersTest : public ::testing::TestWithParam<HostCase> {
     EXPECT_EQ(host_->raised()[0].error_number, 0);
   }
 
-  std::unique_ptr<sim::SimHost> host_;
+  testing::LoadedHost host_;
   HostObject item_ = nullptr;
 };
 
@@ -127,8 +121,6 @@ TEST(FolderItemMembersGuardTest, ExceptionFromTheHostBecomesAHostException) {
   EXPECT_EQ(host->raised()[0].message, "C++ reports overflow error: boom");
   EXPECT_EQ(host->raised()[1].class_name, "NilObjectException");
   EXPECT_EQ(host->raised()[1].message, std::optional<std::string>(""));
-  EXPECT_EQ(host->LiveObjects(), 0u);
-  EXPECT_EQ(host->LiveStrings(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
 #include "text_conversion.h"
 
@@ -14,29 +13,6 @@ namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PathEncoding {
-  const char* name;
-  TextEncoding tag;       // what the host's path string is tagged with
-  TextEncoding bytes_in;  // what its bytes are written in
-};
-
-const PathEncoding kPathEncodings[] = {
-    {"utf8", kREALTextEncodingUTF8, kREALTextEncodingUTF8},
-    {"utf16", kREALTextEncodingUTF16, kREALTextEncodingUTF16},
-    {"ascii", kREALTextEncodingASCII, kREALTextEncodingASCII},
-    {"windows-latin1", kREALTextEncodingWindowsLatin1, kREALTextEncodingWindowsLatin1},
-    {"unknown", kREALTextEncodingUnknown, kREALTextEncodingWindowsLatin1},
-};
-
-// The path in `encoding`, or false when that encoding cannot hold it.
-bool Encode(const std::string& utf8, TextEncoding encoding, std::string* bytes) {
-  std::u32string text;
-  std::string back;
-  return sim::DecodeText(utf8, kREALTextEncodingUTF8, &text) &&
-         sim::EncodeText(text, encoding, bytes) &&
-         sim::ConvertText(*bytes, encoding, kREALTextEncodingUTF8, &back) && back == utf8;
-}
 
 // What the shell itself says of the path, as UTF-8; empty when it says nothing.
 std::string ShellSays(const fs::path& path) {
@@ -56,29 +32,15 @@ std::string ShellSays(const fs::path& path) {
 class KindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Test programs run side by side: each test takes a folder of its own.
-    directory_ = fs::temp_directory_path() /
-                 ("qel-kind-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "-" + std::to_string(std::random_device()()));
-    fs::create_directories(directory_ / "docs");
-    for (const char* name : {"notes.txt", "README", "archive.tar.gz"}) Touch(directory_ / name);
-    Touch(directory_ / fs::u8path("caf\xC3\xA9.txt"));
-    Touch(directory_ / fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
+    fs::create_directories(folder_.path() / "docs");
+    for (const char* name : {"notes.txt", "README", "archive.tar.gz"}) folder_.Touch(name);
+    folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
+    folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
     host_ = testing::LoadPlugin(sim::HostOfVersion(2019.1));
     auto member = host_->FindMember("KindKVX(extends ref as FolderItem) as String");
     ASSERT_TRUE(member.has_value());
     kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
   }
-  void TearDown() override {
-    EXPECT_EQ(host_->LiveObjects(), 0u);
-    EXPECT_EQ(host_->LiveStrings(), 0u);
-    EXPECT_EQ(host_->HeldStringData(), 0u);
-    EXPECT_TRUE(host_->faults().empty());
-    host_.reset();
-    fs::remove_all(directory_);
-  }
-  static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
   // KindKVX on a folder item whose path the host keeps as `bytes`; nullopt for nil.
   std::optional<std::string> Kind(const std::string& bytes, TextEncoding tag) {
@@ -93,21 +55,21 @@ class KindTest : public ::testing::Test {
     return text;
   }
 
-  fs::path directory_;
-  std::unique_ptr<sim::SimHost> host_;
+  testing::TemporaryFolder folder_;
+  testing::LoadedHost host_;  // goes before the folder
   HostString (*kind_)(HostObject) = nullptr;
 };
 
 // Every path in every encoding that can hold it gets what the shell says of the file.
 TEST_F(KindTest, AnswersTheShellsTypeNameInEveryPathEncoding) {
   int asked = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
     const std::string utf8 = entry.path().u8string();
     const std::string expected = ShellSays(entry.path());
     ASSERT_FALSE(expected.empty()) << utf8;
-    for (const PathEncoding& encoding : kPathEncodings) {
+    for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
       std::string bytes;
-      if (!Encode(utf8, encoding.bytes_in, &bytes)) continue;
+      if (!testing::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
       SCOPED_TRACE(utf8 + " as " + encoding.name);
       EXPECT_EQ(Kind(bytes, encoding.tag), std::optional<std::string>(expected));
       ++asked;
@@ -119,14 +81,17 @@ TEST_F(KindTest, AnswersTheShellsTypeNameInEveryPathEncoding) {
 }
 
 TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
-  const std::string path = (directory_ / "missing.txt").u8string();
+  const std::string path = (folder_.path() / "missing.txt").u8string();
   EXPECT_EQ(Kind(path, kREALTextEncodingUTF8), std::nullopt);
   EXPECT_TRUE(host_->raised().empty());
 }
 
-// The shell describes something for an empty name (under wine: "Folder"); no file has one.
-TEST_F(KindTest, EmptyPathIsNil) {
-  EXPECT_EQ(Kind("", kREALTextEncodingUTF8), std::nullopt);
+// An empty path names no file; the shell, asked, may answer for some folder instead.
+TEST_F(KindTest, EmptyPathIsNilInEveryEncoding) {
+  for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
+    SCOPED_TRACE(encoding.name);
+    EXPECT_EQ(Kind("", encoding.tag), std::nullopt);
+  }
   EXPECT_TRUE(host_->raised().empty());
 }
 
@@ -140,7 +105,7 @@ TEST_F(KindTest, FolderItemWithoutPathIsNil) {
 
 TEST_F(KindTest, DebuggingShowsTheWayThePathTook) {
   ASSERT_TRUE(host_->SetModuleProperty("QelGlobalsKVX", "Debugging", true));
-  const std::string path = (directory_ / fs::u8path("caf\xC3\xA9.txt")).u8string();
+  const std::string path = (folder_.path() / fs::u8path("caf\xC3\xA9.txt")).u8string();
   EXPECT_TRUE(Kind(path, kREALTextEncodingUTF8).has_value());
   EXPECT_EQ(host_->debug_lines(),
             (std::vector<std::string>{"KVX Debug: UnixFilePathUTF16 file...",

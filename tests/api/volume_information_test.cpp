@@ -88,6 +88,10 @@ TEST_F(VolumeInformationTest, DestructorGivesBackNameRootAndFsRefInThatOrder) {
   HostString name = host_->NewString("Macintosh HD", kREALTextEncodingUTF8);
   HostObject root = host_->NewInstance("FolderItem");
   HostObject fs_ref = host_->NewInstance("MemoryBlock");
+  // Stored as the plug-in stores them: the references now belong to the instance.
+  host_->HandOver(name);
+  host_->HandOver(root);
+  host_->HandOver(fs_ref);
   Data().name = name;
   Data().root = root;
   Data().root_fs_ref = fs_ref;
@@ -115,6 +119,8 @@ TEST_F(VolumeInformationTest, DestructorGivesBackNameRootAndFsRefInThatOrder) {
 TEST_F(VolumeInformationTest, HostReleasingTheInstanceRunsTheDestructor) {
   Data().name = host_->NewString("Volume", kREALTextEncodingUTF8);
   Data().root = host_->NewInstance("FolderItem");
+  host_->HandOver(Data().name);
+  host_->HandOver(Data().root);
   host_->Release(instance_);
   instance_ = nullptr;
   EXPECT_EQ(Releases(), (std::vector<std::string>{"REALUnlockString", "REALUnlockObject"}));

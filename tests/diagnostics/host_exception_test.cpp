@@ -42,8 +42,6 @@ TEST_P(TranslateStdExceptionTest, RaisesTheClassOfTheDynamicType) {
   EXPECT_EQ(raised.class_name, GetParam().class_name);
   EXPECT_EQ(raised.message, GetParam().message);
   EXPECT_EQ(raised.error_number, 0);
-  EXPECT_EQ(plugin.host().LiveObjects(), 0u);
-  EXPECT_EQ(plugin.host().LiveStrings(), 0u);
 }
 
 template <typename E>
@@ -98,8 +96,6 @@ TEST(RaiseHostExceptionTest, NeitherClassAvailableRaisesNothingAndHoldsNothing) 
   RaiseHostException("NilObjectException", "folderitem is nil");
   EXPECT_TRUE(plugin.host().raised().empty());
   EXPECT_EQ(plugin.host().ServiceCalls("PluginNewInstance"), 2);
-  EXPECT_EQ(plugin.host().LiveObjects(), 0u);
-  EXPECT_EQ(plugin.host().LiveStrings(), 0u);
 }
 
 TEST(RaiseHostExceptionTest, NullOrEmptyTextGivesAnEmptyMessage) {
@@ -109,6 +105,27 @@ TEST(RaiseHostExceptionTest, NullOrEmptyTextGivesAnEmptyMessage) {
     ASSERT_EQ(plugin.host().raised().size(), 1u);
     EXPECT_EQ(plugin.host().raised()[0].message, std::optional<std::string>(""));
     EXPECT_EQ(plugin.host().ServiceCalls("REALBuildStringWithEncoding"), 0);
+  }
+}
+
+// What the host could not take back is not made: no message without REALUnlockString, no
+// exception at all without REALUnlockObject.
+TEST(RaiseHostExceptionTest, HostThatCannotTakeBackKeepsNothing) {
+  const struct {
+    const char* missing;
+    size_t raised;
+  } kRows[] = {{"REALUnlockString", 1}, {"REALUnlockObject", 0}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    RaiseHostException("NilObjectException", "folderitem is nil");
+    ASSERT_EQ(plugin.host().raised().size(), row.raised);
+    if (row.raised != 0) {
+      EXPECT_EQ(plugin.host().raised()[0].class_name, "NilObjectException");
+      EXPECT_EQ(plugin.host().raised()[0].message, std::optional<std::string>(""));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "support/in_process_plugin.h"
 
@@ -29,7 +30,7 @@ TEST(HostServicesTest, MissingServiceGivesNeutralAnswerAndIsSoughtAgain) {
   sim::SimHost& host = plugin.host();
   HostString s = host.NewString("abc", kREALTextEncodingUTF8);
 
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(REALGetStringEncoding(s), 0u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(REALGetStringEncoding(s), kEncodingNotGiven);
   EXPECT_EQ(host.ResolverCalls("REALGetStringEncoding"), 3);
 
   StringData record;
@@ -48,12 +49,78 @@ TEST(HostServicesTest, NullResolverCountsAsMissingService) {
   config.null_resolver = true;
   InProcessPlugin plugin(config);
   HostString s = plugin.host().NewString("abc", kREALTextEncodingUTF8);
-  EXPECT_EQ(REALGetStringEncoding(s), 0u);
+  EXPECT_EQ(REALGetStringEncoding(s), kEncodingNotGiven);
   EXPECT_EQ(PluginNewInstance("RuntimeException"), nullptr);
   REALUnlockString(s);
   EXPECT_EQ(CStringOfHostString(s, nullptr), nullptr);
   EXPECT_TRUE(plugin.host().calls().empty());
   EXPECT_EQ(plugin.host().RefCount(s), 1);
+}
+
+// A lock the host could not take back would stay for good, and an unlock after no lock would
+// release the caller's reference: a lock is taken only where both services can be had.
+TEST(HostServicesTest, LocksOnlyWhereTheHostCanAlsoUnlock) {
+  const struct {
+    const char* missing;
+    bool string_locked;
+    bool object_locked;
+  } kRows[] = {
+      {"", true, true},
+      {"REALLockString", false, true},
+      {"REALUnlockString", false, true},
+      {"REALLockObject", true, false},
+      {"REALUnlockObject", true, false},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    sim::SimHost& host = plugin.host();
+    HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+    HostObject o = host.NewInstance("FolderItem");
+    EXPECT_EQ(REALLockString(s), row.string_locked);
+    EXPECT_EQ(REALLockObject(o), row.object_locked);
+    EXPECT_EQ(host.RefCount(s), row.string_locked ? 2 : 1);
+    EXPECT_EQ(host.RefCount(o), row.object_locked ? 2 : 1);
+    if (row.string_locked) REALUnlockString(s);
+    if (row.object_locked) REALUnlockObject(o);
+  }
+}
+
+// A new reference the host could not take back would stay for good: while the host lacks the
+// service that gives it back, the services that hand one over answer as missing, unasked.
+TEST(HostServicesTest, HandsOverNothingTheHostCouldNotTakeBack) {
+  const struct {
+    const char* missing;
+    std::function<void(sim::SimHost&)> ask;
+  } kRows[] = {
+      {"REALUnlockString",
+       [](sim::SimHost& host) {
+         EXPECT_EQ(REALBuildString("abc", 3), nullptr);
+         EXPECT_EQ(REALBuildStringWithEncoding("abc", 3, kREALTextEncodingUTF8), nullptr);
+         HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+         EXPECT_EQ(REALConvertString(s, kREALTextEncodingUTF16), nullptr);
+         EXPECT_EQ(REALpathFromFolderItem(host.NewFolderItem("/tmp/a", kREALTextEncodingUTF8)),
+                   nullptr);
+       }},
+      {"REALUnlockObject",
+       [](sim::SimHost&) { EXPECT_EQ(PluginNewInstance("RuntimeException"), nullptr); }},
+      {"PluginDisposeStringData",
+       [](sim::SimHost& host) {
+         StringData record = {};
+         EXPECT_FALSE(PluginGetStringData(host.NewString("abc", kREALTextEncodingUTF8),
+                                          kREALTextEncodingUTF8, &record));
+       }},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.missing);
+    sim::HostConfig config;
+    config.missing = {row.missing};
+    InProcessPlugin plugin(config);
+    row.ask(plugin.host());
+    EXPECT_TRUE(plugin.host().calls().empty());
+  }
 }
 
 // Only the lowest byte of a Boolean answer counts.
@@ -77,6 +144,7 @@ TEST(HostServicesTest, BooleanAnswerIsItsLowestByte) {
     HostString s = plugin.host().NewString("abc", kREALTextEncodingUTF8);
     StringData record = {};
     EXPECT_EQ(PluginGetStringData(s, kREALTextEncodingUTF8, &record), row.expected);
+    PluginDisposeStringData(&record);  // the host filled it, whatever the plug-in read
     HostObject e = plugin.host().NewInstance("RuntimeException");
     EXPECT_EQ(REALSetPropValueInteger(e, "ErrorNumber", 0), row.expected);
     EXPECT_EQ(REALSetPropValueString(e, "Message", s), row.expected);

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistrationRouteTest, ::testing::ValuesIn(kRout
 TEST(RegistrationRouteTest, HostWithoutModulesRegistersNoneAndIsAskedEachTime) {
   sim::HostConfig config = sim::HostOfVersion(2019.1);
   config.missing = {"PluginRegisterModule"};
-  std::unique_ptr<sim::SimHost> host;
+  testing::LoadedHost host;
   {
     testing::IgnoreLeaksInScope modules_nobody_takes;
     host = testing::LoadPlugin(config);

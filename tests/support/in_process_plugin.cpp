@@ -3,6 +3,7 @@
 #include "diagnostics/debug_log.h"
 #include "entry/host_services.h"
 #include "entry/plugin_state.h"
+#include "support/nothing_held.h"
 
 namespace qel::testing {
 
@@ -13,5 +14,7 @@ InProcessPlugin::InProcessPlugin(sim::HostConfig config) : host_(std::move(confi
   SetDebugging(0);
   StorePluginIdentity("Qel");  // as the start sequence records it
 }
+
+InProcessPlugin::~InProcessPlugin() { ExpectNothingHeld(host_); }
 
 }  // namespace qel::testing

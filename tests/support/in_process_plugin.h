@@ -6,10 +6,14 @@
 namespace qel::testing {
 
 // A fresh simulated host serving the plug-in code linked into this program,
-// with every process-wide state of the plug-in back as at load.
+// with every process-wide state of the plug-in back as at load. Going out of
+// scope, it expects nothing held (support/nothing_held.h).
 class InProcessPlugin {
  public:
   explicit InProcessPlugin(sim::HostConfig config = {});
+  ~InProcessPlugin();
+  InProcessPlugin(const InProcessPlugin&) = delete;
+  InProcessPlugin& operator=(const InProcessPlugin&) = delete;
   sim::SimHost& host() { return host_; }
 
  private:

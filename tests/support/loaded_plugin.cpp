@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/nothing_held.h"
+
 namespace qel::testing {
 
-std::unique_ptr<sim::SimHost> LoadPlugin(sim::HostConfig config) {
-  auto host = std::make_unique<sim::SimHost>(std::move(config));
+void ExpectNothingHeldThenDelete::operator()(sim::SimHost* host) const {
+  ExpectNothingHeld(*host);
+  delete host;
+}
+
+LoadedHost LoadPlugin(sim::HostConfig config) {
+  LoadedHost host(new sim::SimHost(std::move(config)));
   std::string error;
   EXPECT_TRUE(host->Load(sim::PluginBesideProgram(), &error)) << error;
   return host;
@@ -40,13 +47,6 @@ void InstanceTest::Reload(sim::HostConfig config) {
   host_ = LoadPlugin(std::move(config));
   instance_ = host_->NewInstance(class_name_);
   ASSERT_NE(instance_, nullptr) << class_name_;
-}
-
-void InstanceTest::TearDown() {
-  if (instance_ != nullptr) host_->Release(instance_);
-  EXPECT_EQ(host_->LiveObjects(), 0u);
-  EXPECT_EQ(host_->LiveStrings(), 0u);
-  EXPECT_TRUE(host_->faults().empty());
 }
 
 }  // namespace qel::testing

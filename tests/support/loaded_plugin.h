@@ -10,24 +10,28 @@
 
 namespace qel::testing {
 
+// Deletes a host only after expecting nothing held (support/nothing_held.h).
+struct ExpectNothingHeldThenDelete {
+  void operator()(sim::SimHost* host) const;
+};
+using LoadedHost = std::unique_ptr<sim::SimHost, ExpectNothingHeldThenDelete>;
+
 // A fresh simulated host that has loaded a fresh copy of the built plug-in.
-std::unique_ptr<sim::SimHost> LoadPlugin(sim::HostConfig config = {});
+LoadedHost LoadPlugin(sim::HostConfig config = {});
 
 // What the host was given, in order: "class WakeNotifierKVX, module QelGlobalsKVX, ...".
 std::string RegisteredNames(const sim::SimHost& host);
 
-// A freshly loaded plug-in and one new instance of a registered class; at the end the
-// instance goes back to the host, which must then hold nothing and have seen no fault.
+// A freshly loaded plug-in and one new instance of a registered class, the test's own.
 class InstanceTest : public ::testing::Test {
  protected:
   explicit InstanceTest(const char* class_name) : class_name_(class_name) {}
   void SetUp() override;
-  void TearDown() override;
   // Starts again on a host of this configuration.
   void Reload(sim::HostConfig config);
 
   const char* class_name_;
-  std::unique_ptr<sim::SimHost> host_;
+  LoadedHost host_;
   HostObject instance_ = nullptr;
 };
 

@@ -311,6 +311,18 @@ const LackingCase kLackingCases[] = {
      u"", Lines{kStringDataFailed}},
     {"NoStringDataAsciiStillWidened", "PluginGetStringData", kREALTextEncodingASCII, "abc", u"abc",
      kSilent},
+    {"NoEncodingServiceUtf16FromHost", "REALGetStringEncoding", kREALTextEncodingUTF16,
+     Utf16Bytes(u"ab"), u"ab", kSilent},
+    {"NoEncodingServiceUtf8FromHost", "REALGetStringEncoding", kREALTextEncodingUTF8, "h\xC3\xA9",
+     u"h\u00E9", kSilent},
+    {"NoEncodingServiceAsciiFromHost", "REALGetStringEncoding", kREALTextEncodingASCII, "abc",
+     u"abc", kSilent},
+    {"NoLockUtf8LettersStillRead", "REALLockString", kREALTextEncodingUTF8, "h\xC3\xA9", u"h\u00E9",
+     Lines{kTryUtf8}},
+    {"NoLockUtf16StillFromHost", "REALLockString", kREALTextEncodingUTF16, Utf16Bytes(u"ab"), u"ab",
+     kSilent},
+    {"NoLockUnknownHighBytesStillRebuilt", "REALLockString", kREALTextEncodingUnknown, "caf\xE9",
+     u"caf\u00E9", kSilent},
 };
 INSTANTIATE_TEST_SUITE_P(Table, RbTextHostLackingTest, ::testing::ValuesIn(kLackingCases),
                          testing::CaseName());

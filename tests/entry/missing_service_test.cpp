@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/folder_item_paths.h"
+#include "support/leak_check.h"
+#include "support/loaded_plugin.h"
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a user's program can call, one column of the matrix each.
+enum Column : size_t {
+  kUnMount,
+  kUnMountDissenter,
+  kEjectDissenter,
+  kFlush,
+  kVolumeInformationOfNil,
+  kVolumeInformationOfItems,
+  kKindOfNil,
+  kKindUtf8,  // then one column for each of testing::kPathEncodings, in its order
+  kKindUtf16,
+  kKindAscii,
+  kKindWindowsLatin1,
+  kKindUnknown,
+  kCountryCode,
+  kFinderSelection,
+  kWakeNotifier,
+  kVolumeInformation,
+  kDebugging,
+  kColumns,
+};
+
+// Indexed by Column: the head of the matrix, then what a cell of the column tells.
+const std::pair<const char*, const char*> kHeads[] = {
+    {"UnMount", "UnMountVolumeKVX(force as boolean = false) as integer, on nil and each item"},
+    {"UnMount pid", "UnMountVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
+    {"Eject pid", "EjectVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
+    {"Flush", "FlushVolumeKVX as integer, on nil and each item"},
+    {"VolInfo nil", "VolumeInformationKVX on nil"},
+    {"VolInfo items", "VolumeInformationKVX on each item"},
+    {"Kind nil", "KindKVX as String on nil"},
+    {"Kind utf8", "KindKVX on the items whose path the host keeps in UTF-8"},
+    {"Kind utf16", "... in UTF-16"},
+    {"Kind ascii", "... in ASCII (the ASCII file only)"},
+    {"Kind latin1", "... in Windows Latin 1"},
+    {"Kind unknown", "... as bytes of no known encoding (Windows Latin 1 bytes)"},
+    {"Country", "MacCountryCodeKVX as string"},
+    {"FinderSel", "FinderSelectionKVX: CountItems, Item(1), then LastError (set to 5 first)"},
+    {"WakeNotifier", "WakeNotifierKVX: every property of a new instance, each setter read back"},
+    {"VolumeInfo", "VolumeInformationKVX: every property of a new instance, after Constructor"},
+    {"Debugging", "the Debugging module property: as found, then after setting it true"},
+};
+static_assert(std::size(kHeads) == kColumns);
+
+constexpr const char* kNotRegistered = "\xE2\x80\x94";  // an em dash
+
+// One call's answer, after the argument it was asked with ("" when there is one call).
+using Answer = std::pair<std::string, std::string>;
+// Each column's answers, in the order asked.
+using Answers = std::array<std::vector<Answer>, kColumns>;
+
+// A folder item's path as the host keeps it.
+struct ItemPath {
+  std::string encoding;
+  std::string file;
+  std::string bytes;
+  TextEncoding tag;
+};
+
+constexpr const char* kAsciiFile = "notes.txt";
+constexpr const char* kNonAsciiFile = "caf\xC3\xA9.txt";
+
+// The real files every folder item names, each in every encoding that can hold its path.
+struct Files {
+  testing::TemporaryFolder folder;
+  std::vector<ItemPath> by_encoding[std::size(testing::kPathEncodings)];
+  Files() {
+    for (const char* name : {kAsciiFile, kNonAsciiFile}) {
+      const std::string utf8 = folder.Touch(fs::u8path(name)).u8string();
+      for (size_t e = 0; e < std::size(testing::kPathEncodings); ++e) {
+        const testing::PathEncoding& encoding = testing::kPathEncodings[e];
+        std::string bytes;
+        if (testing::EncodePath(utf8, encoding.bytes_in, &bytes)) {
+          by_encoding[e].push_back({encoding.name, name, bytes, encoding.tag});
+        }
+      }
+    }
+  }
+};
+
+// One answer when every call got the same one, else each answer after its argument.
+std::string Cell(const std::vector<Answer>& answers) {
+  const bool same = std::all_of(answers.begin(), answers.end(),
+                                [&](const Answer& a) { return a.second == answers[0].second; });
+  if (same) return answers.empty() ? "" : answers[0].second;
+  std::string cell;
+  for (const auto& [argument, answer] : answers) {
+    cell += (cell.empty() ? "" : "; ") + argument + ": " + answer;
+  }
+  return cell;
+}
+
+// Plays a user's program against one host: every member, each with every argument.
+class Player {
+ public:
+  Player(sim::SimHost& host, const Files& files) : host_(host), files_(files) {}
+
+  // Every column but Debugging's.
+  Answers AskEveryMember() {
+    Answers answers;
+    AskFolderItemMembers(answers);
+    answers[kCountryCode] = {{"", AskCountryCode()}};
+    answers[kFinderSelection] = {{"", AskFinderSelection()}};
+    answers[kWakeNotifier] = {{"", AskProperties("WakeNotifierKVX")}};
+    answers[kVolumeInformation] = {{"", AskProperties("VolumeInformationKVX")}};
+    return answers;
+  }
+
+  // As found, then after setting it true; it is switched off again after `while_on`.
+  std::string AskDebugging(const std::function<void()>& while_on) {
+    auto before = host_.GetModuleProperty("QelGlobalsKVX", "Debugging");
+    if (!before) return kNotRegistered;
+    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", "Debugging", true));
+    auto after = host_.GetModuleProperty("QelGlobalsKVX", "Debugging");
+    while_on();
+    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", "Debugging", false));
+    return Value(*before) + ", " + (after ? Value(*after) : "none");
+  }
+
+  // The Message of every exception raised that had one.
+  const std::set<std::string>& messages() const { return messages_; }
+
+ private:
+  // A FolderItem member by its declaration as the extension record stores it, on either route.
+  std::optional<sim::SimHost::Member> FolderItemMember(std::string stored) const {
+    if (auto member = host_.FindMember(stored)) return member;
+    const size_t open = stored.find('(');
+    const size_t blank = stored.find(' ');
+    if (open != std::string::npos && open < blank) {
+      stored.insert(open + 1, "extends ref as FolderItem, ");
+    } else {
+      stored.insert(blank, "(extends ref as FolderItem)");
+    }
+    return host_.FindMember(stored);
+  }
+
+  // What `call` answered, then each exception it raised; a nil answer goes unsaid then.
+  std::string Ask(const std::function<std::string()>& call) {
+    const size_t before = host_.raised().size();
+    std::string answer = call();
+    for (size_t i = before; i < host_.raised().size(); ++i) {
+      const sim::RaisedException& e = host_.raised()[i];
+      answer = (answer == "nil" ? "" : answer + ", ") + "raised " + e.class_name;
+      if (e.message.value_or("").empty()) {
+        answer += " (no message)";
+      } else {
+        messages_.insert(*e.message);
+      }
+    }
+    return answer;
+  }
+
+  // `call` on a new folder item of each path, the item given back after each call; each
+  // answer after the path's file, and its encoding too where the column mixes encodings.
+  void AskOnItems(const std::vector<ItemPath>& paths, bool with_encoding,
+                  const std::function<std::string(HostObject)>& call,
+                  std::vector<Answer>* answers) {
+    for (const ItemPath& path : paths) {
+      HostObject item = host_.NewFolderItem(path.bytes, path.tag);
+      answers->emplace_back(with_encoding ? path.encoding + " " + path.file : path.file,
+                            Ask([&] { return call(item); }));
+      host_.Release(item);
+    }
+  }
+
+  // `call` on nil and on a folder item of every path in every encoding.
+  std::vector<Answer> AskOnNilAndEveryItem(const std::function<std::string(HostObject)>& call) {
+    std::vector<Answer> answers = {{"nil", Ask([&] { return call(nullptr); })}};
+    for (const auto& paths : files_.by_encoding) AskOnItems(paths, true, call, &answers);
+    return answers;
+  }
+
+  void AskFolderItemMembers(Answers& answers) {
+    // The member's function, or null after marking its columns as not registered.
+    auto member = [&](const char* stored, std::initializer_list<Column> columns) -> void* {
+      auto found = FolderItemMember(stored);
+      if (!found) {
+        for (Column column : columns) answers[column] = {{"", kNotRegistered}};
+      }
+      return found ? found->function : nullptr;
+    };
+    if (auto fn = reinterpret_cast<int64_t (*)(HostObject, uint8_t)>(
+            member("UnMountVolumeKVX(force as boolean = false) as integer", {kUnMount}))) {
+      answers[kUnMount] =
+          AskOnNilAndEveryItem([&](HostObject item) { return Number(fn(item, 0)); });
+    }
+    const std::pair<const char*, Column> dissenter_members[] = {
+        {"UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
+         kUnMountDissenter},
+        {"EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
+         kEjectDissenter},
+    };
+    for (const auto& [stored, column] : dissenter_members) {
+      if (auto fn = reinterpret_cast<int64_t (*)(HostObject, uint8_t, int64_t*)>(
+              member(stored, {column}))) {
+        answers[column] = AskOnNilAndEveryItem([&](HostObject item) {
+          int64_t dissenter = 4711;
+          const int64_t answer = fn(item, 1, &dissenter);
+          return Number(answer) + ", pid " + Number(dissenter);
+        });
+      }
+    }
+    if (auto fn = reinterpret_cast<int64_t (*)(HostObject)>(
+            member("FlushVolumeKVX as integer", {kFlush}))) {
+      answers[kFlush] = AskOnNilAndEveryItem([&](HostObject item) { return Number(fn(item)); });
+    }
+    if (auto fn = reinterpret_cast<HostObject (*)(HostObject)>(
+            member("VolumeInformationKVX as VolumeInformationKVX",
+                   {kVolumeInformationOfNil, kVolumeInformationOfItems}))) {
+      auto call = [&](HostObject item) { return TakeObject(fn(item)); };
+      answers[kVolumeInformationOfNil] = {{"", Ask([&] { return call(nullptr); })}};
+      for (const auto& paths : files_.by_encoding) {
+        AskOnItems(paths, true, call, &answers[kVolumeInformationOfItems]);
+      }
+    }
+    if (auto fn = reinterpret_cast<HostString (*)(HostObject)>(member(
+            "KindKVX as String",
+            {kKindOfNil, kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1, kKindUnknown}))) {
+      auto call = [&](HostObject item) { return TakeString(fn(item)); };
+      answers[kKindOfNil] = {{"", Ask([&] { return call(nullptr); })}};
+      for (size_t e = 0; e < std::size(files_.by_encoding); ++e) {
+        AskOnItems(files_.by_encoding[e], false, call, &answers[kKindUtf8 + e]);
+      }
+    }
+  }
+
+  std::string AskCountryCode() {
+    auto member = host_.FindMember("MacCountryCodeKVX as string");
+    if (!member) return kNotRegistered;
+    return Ask([&] { return TakeString(reinterpret_cast<HostString (*)()>(member->function)()); });
+  }
+
+  std::string AskFinderSelection() {
+    const char* const kClass = "FinderSelectionKVX";
+    HostObject selection = host_.NewInstance(kClass);
+    if (selection == nullptr) return kNotRegistered;
+    auto get = reinterpret_cast<void (*)(HostObject)>(host_.MethodFunction(kClass, "GetSelection"));
+    auto count = reinterpret_cast<int64_t (*)(HostObject)>(
+        host_.MethodFunction(kClass, "CountItems as integer"));
+    auto item = reinterpret_cast<HostObject (*)(HostObject, int64_t)>(
+        host_.MethodFunction(kClass, "Item(index as integer) as folderitem"));
+    std::string answer = "a method is missing";
+    if (get != nullptr && count != nullptr && item != nullptr) {
+      answer = Ask([&] {
+        EXPECT_TRUE(host_.SetProperty(selection, "LastError", int64_t{5}));
+        get(selection);
+        std::string answers = Number(count(selection)) + ", " + TakeObject(item(selection, 1));
+        auto last_error = host_.GetProperty(selection, "LastError");
+        return answers + ", " + (last_error ? Value(*last_error) : "none");
+      });
+    }
+    host_.Release(selection);
+    return answer;
+  }
+
+  // Every property of a new instance, then each one that has a setter, set and read back.
+  std::string AskProperties(const char* class_name) {
+    const ClassDefinition* record = host_.FindClass(class_name);
+    HostObject instance = host_.NewInstance(class_name);
+    if (record == nullptr || instance == nullptr) return kNotRegistered;
+    for (uint64_t i = 0; i < record->method_count; ++i) {
+      // Constructor: the only method the classes read here have.
+      reinterpret_cast<void (*)(HostObject)>(record->methods[i].function)(instance);
+    }
+    std::string differing;
+    std::string unkept;
+    bool settable = false;
+    for (uint64_t i = 0; i < record->property_count; ++i) {
+      const PropertyDefinition& p = record->properties[i];
+      auto value = host_.GetProperty(instance, p.name);
+      const std::string shown = value ? Value(*value) : "none";
+      if (shown != "0" && shown != "false" && shown != "nil") {
+        differing += std::string(differing.empty() ? "" : " ") + p.name + "=" + shown;
+      }
+      if (p.setter == nullptr) continue;
+      settable = true;
+      const std::string type = p.type;
+      const sim::PropertyValue set = type == "boolean"  ? sim::PropertyValue(true)
+                                     : type == "double" ? sim::PropertyValue(2.5)
+                                                        : sim::PropertyValue(int64_t{42});
+      const bool taken = host_.SetProperty(instance, p.name, set);
+      auto back = host_.GetProperty(instance, p.name);
+      if (!taken || !back || *back != set) unkept += std::string(" ") + p.name;
+    }
+    host_.Release(instance);
+    std::string answer = differing.empty() ? "all 0" : differing;
+    if (settable) answer += unkept.empty() ? ", sets kept" : ", not kept:" + unkept;
+    return answer;
+  }
+
+  // A member's result is a new reference, the caller's: described, then given back.
+  std::string TakeString(HostString s) {
+    if (s == nullptr) return "nil";
+    std::string text = "\"" + host_.BytesOf(s) + "\"";
+    host_.ReleaseString(s);
+    return text;
+  }
+  std::string TakeObject(HostObject o) {
+    if (o == nullptr) return "nil";
+    host_.Release(o);
+    return "an object";
+  }
+
+  static std::string Number(int64_t n) { return std::to_string(n); }
+  static std::string Value(const sim::PropertyValue& value) {
+    if (auto b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (auto n = std::get_if<int64_t>(&value)) return Number(*n);
+    if (auto d = std::get_if<double>(&value)) return *d == 0 ? "0" : std::to_string(*d);
+    if (auto s = std::get_if<HostString>(&value)) return *s == nullptr ? "nil" : "a string";
+    return std::get<HostObject>(value) == nullptr ? "nil" : "an object";
+  }
+
+  sim::SimHost& host_;
+  const Files& files_;
+  std::set<std::string> messages_;
+};
+
+struct HostAnswers {
+  Answers answers;
+  std::set<std::string> messages;
+};
+
+// Loads the plug-in into a host of this configuration and asks every member, with
+// Debugging off and, where it can be reached, once more with it on: the same answers.
+HostAnswers AskHost(const sim::HostConfig& config, const Files& files) {
+  testing::LoadedHost host;
+  {
+    std::optional<testing::IgnoreLeaksInScope> modules_nobody_takes;
+    if (config.missing.count("PluginRegisterModule") != 0) modules_nobody_takes.emplace();
+    host = testing::LoadPlugin(config);
+  }
+  Player player(*host, files);
+  HostAnswers asked;
+  asked.answers = player.AskEveryMember();
+  auto same_while_debugging = [&] {
+    const Answers while_debugging = player.AskEveryMember();
+    for (size_t c = 0; c < kColumns; ++c) {
+      if (c != kDebugging) {
+        EXPECT_EQ(while_debugging[c], asked.answers[c]) << kHeads[c].first << ", while debugging";
+      }
+    }
+  };
+  asked.answers[kDebugging] = {{"", player.AskDebugging(same_while_debugging)}};
+  asked.messages = player.messages();
+  return asked;
+}
+
+struct Route {
+  const char* name;
+  double host_version;
+  bool modules;  // the host takes the extension and the global method as modules
+};
+const Route kModuleRoute = {"ModuleRoute", 2019.1, true};
+const Route kClassExtensionRoute = {"ClassExtensionRoute", 2012.0, false};
+
+// What a missing service changes: in these columns every answer, or only the answers about
+// the items of one file, becomes `answer`.
+struct Cost {
+  std::vector<Column> columns;
+  const char* answer;
+  const char* file = nullptr;
+};
+
+const std::vector<Column> kFolderItemMembers = {kUnMount,
+                                                kUnMountDissenter,
+                                                kEjectDissenter,
+                                                kFlush,
+                                                kVolumeInformationOfNil,
+                                                kVolumeInformationOfItems,
+                                                kKindOfNil,
+                                                kKindUtf8,
+                                                kKindUtf16,
+                                                kKindAscii,
+                                                kKindWindowsLatin1,
+                                                kKindUnknown};
+const std::vector<Column> kClasses = {kFinderSelection, kWakeNotifier, kVolumeInformation};
+const std::vector<Column> kKindOfItems = {kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1,
+                                          kKindUnknown};
+const std::vector<Column> kOnNil = {kVolumeInformationOfNil, kKindOfNil};
+constexpr const char* kRaisedWithoutMessage = "raised NilObjectException (no message)";
+constexpr const char* kRaisedNothing = "nil";
+
+// Paths read from the bytes the host stores: UTF-8, ASCII, and the single-byte encodings
+// while they hold only ASCII; what needs the host's conversion: UTF-16 and the rest.
+const std::vector<Cost> kStoredBytesLost = {
+    {{kKindUtf8, kKindAscii, kKindWindowsLatin1, kKindUnknown}, "nil"}};
+const std::vector<Cost> kConversionLost = {
+    {{kKindUtf16}, "nil"}, {{kKindWindowsLatin1, kKindUnknown}, "nil", kNonAsciiFile}};
+
+struct ServiceRow {
+  const char* service;
+  std::vector<Cost> costs;            // on either route
+  std::vector<Cost> module_costs;     // only on the module route
+  std::vector<Cost> extension_costs;  // only on the class-extension route
+};
+
+// Every service the plug-in binds (the table of plugin/entry/host_services.cpp, LenB, and the
+// two the start sequence asks for itself) and what a host without it costs: every answer not
+// named here is the complete host's.
+const ServiceRow kServiceRows[] = {
+    {"PluginRegisterClass", {{kClasses, kNotRegistered}}, {}, {}},
+    {"PluginRegisterClassExtension", {}, {}, {{kFolderItemMembers, kNotRegistered}}},
+    {"PluginRegisterMethod", {}, {}, {{{kCountryCode}, kNotRegistered}}},
+    {"PluginRegisterModule",
+     {},
+     {{kFolderItemMembers, kNotRegistered}, {{kCountryCode, kDebugging}, kNotRegistered}},
+     {}},
+    {"REALBuildString", {}, {}, {}},  // only hosts before 2012 build through it
+    {"REALBuildStringWithEncoding",
+     {{kOnNil, kRaisedWithoutMessage}, {kKindOfItems, "nil"}},
+     {},
+     {}},
+    {"REALConvertString", {{kKindOfItems, "nil"}}, {}, {}},
+    {"REALSetStringEncoding", {}, {}, {}},  // as REALBuildString
+    // Every path is then left to the host's conversion, which cannot read unknown bytes.
+    {"REALGetStringEncoding", {{{kKindUnknown}, "nil"}}, {}, {}},
+    {"PluginGetStringData", kConversionLost, {}, {}},
+    {"PluginDisposeStringData", kConversionLost, {}, {}},
+    {"StringGetCString", kStoredBytesLost, {}, {}},
+    {"REALLoadGlobalMethod", kStoredBytesLost, {}, {}},  // LenB is found through it
+    {"REALLockString", {}, {}, {}},
+    {"REALUnlockString", {{kOnNil, kRaisedWithoutMessage}, {kKindOfItems, "nil"}}, {}, {}},
+    {"REALLockObject", {}, {}, {}},
+    {"REALUnlockObject", {{kOnNil, kRaisedNothing}}, {}, {}},
+    {"PluginNewInstance", {{kOnNil, kRaisedNothing}}, {}, {}},
+    {"REALSetPropValueString", {{kOnNil, kRaisedWithoutMessage}}, {}, {}},
+    {"REALSetPropValueInteger", {}, {}, {}},
+    {"RuntimeRaiseException", {{kOnNil, kRaisedNothing}}, {}, {}},
+    {"REALpathFromFolderItem", {{kKindOfItems, "nil"}}, {}, {}},
+    {"LenB", kStoredBytesLost, {}, {}},
+    // Without a version the host gets the class extension: the same answers, no module.
+    {"REALGetRBVersion", {}, {{{kDebugging}, kNotRegistered}}, {}},
+    {"RegisterPluginVersion", {}, {}, {}},
+};
+
+sim::HostConfig Lacking(const Route& route, const char* service) {
+  sim::HostConfig config = sim::HostOfVersion(route.host_version);
+  if (service != nullptr) config.missing = {service};
+  return config;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The complete host's answers with the costs of a missing service applied.
+Answers WithCosts(Answers answers, const std::vector<Cost>& costs) {
+  for (const Cost& cost : costs) {
+    for (Column column : cost.columns) {
+      if (std::string(cost.answer) == kNotRegistered) {
+        answers[column] = {{"", kNotRegistered}};
+        continue;
+      }
+      for (Answer& answer : answers[column]) {
+        if (cost.file == nullptr || EndsWith(answer.first, cost.file)) answer.second = cost.answer;
+      }
+    }
+  }
+  return answers;
+}
+
+struct MissingCase {
+  std::string name;
+  const char* service;
+  Route route;
+  std::vector<Cost> costs;
+};
+void PrintTo(const MissingCase& row, std::ostream* out) { *out << row.name; }
+
+std::vector<MissingCase> MissingCases() {
+  std::vector<MissingCase> cases;
+  for (const ServiceRow& row : kServiceRows) {
+    for (const Route& route : {kModuleRoute, kClassExtensionRoute}) {
+      std::vector<Cost> costs = row.costs;
+      const auto& own = route.modules ? row.module_costs : row.extension_costs;
+      costs.insert(costs.end(), own.begin(), own.end());
+      cases.push_back({std::string(row.service) + "On" + route.name, row.service, route, costs});
+    }
+  }
+  return cases;
+}
+
+class MissingServiceTest : public ::testing::TestWithParam<MissingCase> {};
+
+// No crash, nothing left behind (the loaded host's own check), and every answer the complete
+// host's but for what the service costs, which is a neutral answer.
+TEST_P(MissingServiceTest, EveryMemberAnswersAsTheCompleteHostButForItsCost) {
+  const MissingCase& row = GetParam();
+  const Files files;
+  const HostAnswers complete = AskHost(Lacking(row.route, nullptr), files);
+  const HostAnswers lacking = AskHost(Lacking(row.route, row.service), files);
+  const Answers expected = WithCosts(complete.answers, row.costs);
+  for (size_t c = 0; c < kColumns; ++c) {
+    EXPECT_EQ(Cell(lacking.answers[c]), Cell(expected[c])) << kHeads[c].first;
+  }
+  for (const std::string& message : lacking.messages) {
+    EXPECT_EQ(complete.messages.count(message), 1u) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MissingServiceTest, ::testing::ValuesIn(MissingCases()),
+                         testing::CaseName());
+
+// Display width of UTF-8 text: one column for each character.
+size_t Width(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void PrintMatrix(const Route& route, const std::vector<std::pair<std::string, Answers>>& rows) {
+  std::vector<std::vector<std::string>> lines = {{"missing service"}};
+  for (const auto& head : kHeads) lines[0].emplace_back(head.first);
+  for (const auto& [service, answers] : rows) {
+    lines.push_back({service});
+    for (const auto& column : answers) lines.back().push_back(Cell(column));
+  }
+  std::vector<size_t> widths(lines[0].size(), 0);
+  for (const auto& line : lines) {
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], Width(line[c]));
+  }
+  std::printf("\nWhat each missing service costs, %s (host version %g):\n", route.name,
+              route.host_version);
+  for (const auto& cells : lines) {
+    std::string line;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      line += (c == 0 ? "" : " | ") + cells[c] + std::string(widths[c] - Width(cells[c]), ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+// The matrix for the reader of the test log: rows the missing service, columns the members.
+TEST(MissingServiceMatrixTest, PrintsWhatEachMissingServiceCosts) {
+  const Files files;
+  for (const Route& route : {kModuleRoute, kClassExtensionRoute}) {
+    std::vector<std::pair<std::string, Answers>> rows;
+    rows.emplace_back("(none)", AskHost(Lacking(route, nullptr), files).answers);
+    for (const ServiceRow& row : kServiceRows) {
+      SCOPED_TRACE(std::string(route.name) + " without " + row.service);
+      rows.emplace_back(row.service, AskHost(Lacking(route, row.service), files).answers);
+    }
+    PrintMatrix(route, rows);
+  }
+  std::printf("\nColumns (an item names %s or %s in each encoding that can hold its path):\n",
+              kAsciiFile, kNonAsciiFile);
+  for (const auto& [head, meaning] : kHeads) std::printf("  %-13s %s\n", head, meaning);
+  std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace qel
