@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "sim_host.h"
 #include "summary.h"
-#include "support/in_process_plugin.h"
+#include "support/in_process_host.h"
 #include "text/folder_item_path.h"
 #include "text/text_encoding.h"
 #include "text/utf_transcode.h"
@@ -139,7 +139,7 @@ void ConvertUtf32(benchmark::State& state, Utf32Converter convert, const Utf32In
 void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8Input* path) {
   sim::HostConfig config;
   config.record_calls = false;
-  testing::InProcessPlugin plugin(std::move(config));
+  testing::InProcessHost plugin(std::move(config));
   sim::SimHost& host = plugin.host();
   const HostString s = host.NewString(path->text, encoding);
 

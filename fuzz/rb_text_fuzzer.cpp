@@ -18,7 +18,7 @@
 #include "diagnostics/debug_log.h"
 #include "fuzz_check.h"
 #include "sim_host.h"
-#include "support/in_process_plugin.h"
+#include "support/in_process_host.h"
 #include "support/utf8_model.h"
 #include "text/rb_text.h"
 #include "text/text_encoding.h"
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c.no_lenb) config.missing.insert("LenB");
   if (c.cstring != CString::kPresent) config.missing.insert("StringGetCString");
   if (c.no_build_service) config.missing.insert({"REALBuildStringWithEncoding", "REALBuildString"});
-  qel::testing::InProcessPlugin plugin(config);
+  qel::testing::InProcessHost plugin(config);
   qel::sim::SimHost& host = plugin.host();
   qel::SetDebugging(c.debugging ? 1 : 0);
 

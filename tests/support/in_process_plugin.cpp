@@ -1,20 +1,9 @@
 #include "support/in_process_plugin.h"
 
-#include "diagnostics/debug_log.h"
-#include "entry/host_services.h"
-#include "entry/plugin_state.h"
 #include "support/nothing_held.h"
 
 namespace qel::testing {
 
-InProcessPlugin::InProcessPlugin(sim::HostConfig config) : host_(std::move(config)) {
-  ResetPluginStateForTesting(host_.config().null_resolver ? nullptr : host_.HostResolver(),
-                             host_.config().version.value_or(0.0));
-  ResetHostServicesForTesting();
-  SetDebugging(0);
-  StorePluginIdentity("Qel");  // as the start sequence records it
-}
-
-InProcessPlugin::~InProcessPlugin() { ExpectNothingHeld(host_); }
+InProcessPlugin::~InProcessPlugin() { ExpectNothingHeld(host()); }
 
 }  // namespace qel::testing

@@ -44,7 +44,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
 TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
   const std::string bytes = ReadBytes(kStressTest);
   ASSERT_EQ(bytes.size(), kStressTestBytes) << kStressTest;
-  std::unique_ptr<sim::SimHost> host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
+  testing::LoadedHost host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
   auto member = host->FindMember("KindKVX(extends ref as FolderItem) as String");
   ASSERT_TRUE(member.has_value());
   auto kind = reinterpret_cast<HostString (*)(HostObject)>(member->function);

@@ -1,0 +1,17 @@
+#include "support/in_process_host.h"
+
+#include "diagnostics/debug_log.h"
+#include "entry/host_services.h"
+#include "entry/plugin_state.h"
+
+namespace qel::testing {
+
+InProcessHost::InProcessHost(sim::HostConfig config) : host_(std::move(config)) {
+  ResetPluginStateForTesting(host_.config().null_resolver ? nullptr : host_.HostResolver(),
+                             host_.config().version.value_or(0.0));
+  ResetHostServicesForTesting();
+  SetDebugging(0);
+  StorePluginIdentity("Qel");  // as the start sequence records it
+}
+
+}  // namespace qel::testing
