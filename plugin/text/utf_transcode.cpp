@@ -36,8 +36,6 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-bool IsContinuation(uint8_t byte) noexcept { return (byte & 0xC0) == 0x80; }
-
 // A TranscodeKernel; kDetect until the first conversion asks the processor.
 std::atomic<int32_t> g_kernel{0};
 
@@ -59,47 +57,41 @@ TranscodeKernel Kernel() noexcept {
 }
 
 bool PortableUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
-  while (cursor.position < cursor.length) {
-    // Eight ASCII bytes at a time, tested as one word.
-    while (cursor.length - cursor.position >= 8) {
-      const uint8_t* at = cursor.source + cursor.position;
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  while (position < length) {
+    // Eight ASCII bytes at a time, tested as one word; else step through those eight.
+    uint32_t stop = length;
+    if (length - position >= 8) {
       uint64_t word = 0;
-      std::memcpy(&word, at, sizeof word);
-      if ((word & 0x8080808080808080) != 0) break;
-      for (int i = 0; i < 8; ++i) cursor.out[i] = at[i];
-      cursor.position += 8;
-      cursor.out += 8;
+      std::memcpy(&word, source + position, sizeof word);
+      if ((word & 0x8080808080808080) == 0) {
+        for (uint32_t i = 0; i < 8; ++i) out[i] = source[position + i];
+        position += 8;
+        out += 8;
+        continue;
+      }
+      stop = position + 8;
     }
-    if (cursor.position == cursor.length) break;
-    if (!Utf8Step(cursor)) return false;
+    while (position < stop) {
+      if (!Utf8Step(source, length, position, out)) {
+        cursor.position = position;
+        cursor.out = out;
+        return false;
+      }
+    }
   }
+  cursor.position = position;
+  cursor.out = out;
   return true;
 }
 
 }  // namespace
 
 bool IsLegalUtf8(const uint8_t* sequence, uint32_t length) noexcept {
-  if (length == 0 || length > 4) return false;
-  const uint8_t lead = sequence[0];
-  // 0xC0 and 0xC1 could only start overlong two-byte forms.
-  if ((lead >= 0x80 && lead <= 0xC1) || lead > 0xF4) return false;
-  for (uint32_t i = 1; i < length; ++i) {
-    if (!IsContinuation(sequence[i])) return false;
-  }
-  if (length == 1) return true;
-  const uint8_t second = sequence[1];
-  switch (lead) {
-    case 0xE0:
-      return second >= 0xA0;  // overlong three-byte form
-    case 0xED:
-      return second <= 0x9F;  // encoded surrogate
-    case 0xF0:
-      return second >= 0x90;  // overlong four-byte form
-    case 0xF4:
-      return second <= 0x8F;  // above U+10FFFF
-    default:
-      return true;
-  }
+  return Utf8SequenceIsLegal(sequence, length);
 }
 
 uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) noexcept {

@@ -102,19 +102,25 @@ bool FourByteBlock(__m128i bytes, uint16_t* out) noexcept {
 
 // Converts what is left when fewer than 16 bytes remain.
 bool Utf8Tail(Utf8Cursor& cursor) noexcept {
-  if (cursor.length - cursor.position >= 8) {
-    const __m128i bytes = _mm_loadl_epi64(
-        static_cast<const __m128i*>(static_cast<const void*>(cursor.source + cursor.position)));
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  if (length - position >= 8) {
+    const __m128i bytes =
+        _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(source + position)));
     if (Mask(bytes) == 0) {
-      Store8Units(cursor.out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-      cursor.position += 8;
-      cursor.out += 8;
+      Store8Units(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      position += 8;
+      out += 8;
     }
   }
-  while (cursor.position < cursor.length) {
-    if (!Utf8Step(cursor)) return false;
+  while (position < length) {
+    if (!Utf8Step(source, length, position, out)) break;
   }
-  return true;
+  cursor.position = position;
+  cursor.out = out;
+  return position == length;
 }
 
 // Indexed by a mask of 8 unit lanes: the byte shuffle that gathers the marked
@@ -348,26 +354,40 @@ bool ProcessorHasSsse3() noexcept {
 }
 
 bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
-  while (cursor.length - cursor.position >= 16) {
-    const uint8_t* at = cursor.source + cursor.position;
-    const __m128i bytes = Load16(at);
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  while (length - position >= 16) {
+    const __m128i bytes = Load16(source + position);
     const uint32_t high_bits = Mask(bytes);
+    const uint8_t lead = source[position];
     if (high_bits == 0) {
-      Widen16(bytes, cursor.out);
-      cursor.position += 16;
-      cursor.out += 16;
-    } else if (TwoByteBlock(bytes, cursor.out) || FourByteBlock(bytes, cursor.out)) {
-      cursor.position += 16;
-      cursor.out += 8;
+      Widen16(bytes, out);
+      position += 16;
+      out += 16;
+    } else if ((lead >= 0xC2 && lead <= 0xDF && TwoByteBlock(bytes, out)) ||
+               (lead >= 0xF0 && FourByteBlock(bytes, out))) {
+      position += 16;
+      out += 8;
     } else {
-      // The ASCII bytes before the first other one, then that one's sequence.
+      // The ASCII bytes before the first other one, then steps through the block.
       const auto ascii = static_cast<uint32_t>(__builtin_ctz(high_bits));
-      for (uint32_t i = 0; i < ascii; ++i) cursor.out[i] = at[i];
-      cursor.position += ascii;
-      cursor.out += ascii;
-      if (!Utf8Step(cursor)) return false;
+      for (uint32_t i = 0; i < ascii; ++i) out[i] = source[position + i];
+      const uint32_t stop = position + 16;
+      position += ascii;
+      out += ascii;
+      while (position < stop) {
+        if (!Utf8Step(source, length, position, out)) {
+          cursor.position = position;
+          cursor.out = out;
+          return false;
+        }
+      }
     }
   }
+  cursor.position = position;
+  cursor.out = out;
   return Utf8Tail(cursor);
 }
 
@@ -401,13 +421,11 @@ bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
     }
     MixedBlock block = DecodeMixed(source + position, length - position);
     if (block.consumed == 0) {
-      Utf8Cursor step{source, length, position, out};
-      if (!Utf8Step(step)) {
-        cursor = step;
+      if (!Utf8Step(source, length, position, out)) {
+        cursor.position = position;
+        cursor.out = out;
         return false;
       }
-      position = step.position;
-      out = step.out;
       continue;
     }
     for (;;) {
