@@ -391,7 +391,10 @@ bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
   return Utf8Tail(cursor);
 }
 
-[[gnu::target("ssse3")]] bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
+namespace {
+
+// Every kind of block; the caller has seen one that is not all ASCII.
+[[gnu::noinline]] [[gnu::target("ssse3")]] bool Ssse3MixedUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
   const uint8_t* const source = cursor.source;
   const uint32_t length = cursor.length;
   uint32_t position = cursor.position;
@@ -453,6 +456,32 @@ bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
   cursor.position = position;
   cursor.out = out;
   return Utf8Tail(cursor);
+}
+
+}  // namespace
+
+bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
+  // ASCII at the start and short texts, the most common strings, without the
+  // setup of the mixed kernel.
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  for (; length - position >= 32; position += 32, out += 32) {
+    const __m128i bytes = Load16(source + position);
+    const __m128i more = Load16(source + position + 16);
+    if (Mask(_mm_or_si128(bytes, more)) != 0) break;
+    Widen16(bytes, out);
+    Widen16(more, out + 16);
+  }
+  for (; length - position >= 16; position += 16, out += 16) {
+    const __m128i bytes = Load16(source + position);
+    if (Mask(bytes) != 0) break;
+    Widen16(bytes, out);
+  }
+  cursor.position = position;
+  cursor.out = out;
+  return length - position >= 16 ? Ssse3MixedUtf8ToUtf16(cursor) : Utf8Tail(cursor);
 }
 
 uint16_t* Sse2Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
