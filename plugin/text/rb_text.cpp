@@ -194,8 +194,7 @@ void rbText::MakeUTF16() noexcept {
     if (n > 0) {
       if (void* block = AllocZeroed(n * 2 + 4)) {
         const auto* bytes = static_cast<const uint8_t*>(form_data_[kSingleByteForm]);
-        auto* units = static_cast<uint16_t*>(block);
-        for (int64_t i = 0; i < n; ++i) units[i] = bytes[i];
+        WidenAscii(bytes, static_cast<uint64_t>(n), static_cast<uint16_t*>(block));
         ReplaceBlock(kUtf16Form, block);
         form_data_[kUtf16Form] = block;
         form_lengths_[kUtf16Form] = n;

@@ -1,6 +1,11 @@
 #include "text/utf_transcode.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "diagnostics/debug_log.h"
+#include "text/utf_transcode_step.h"
+#include "text/utf_transcode_x86.h"
 
 namespace qel {
 
@@ -31,62 +36,77 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-constexpr uint32_t kFirstSurrogate = 0xD800;
-constexpr uint32_t kLowSurrogateBase = 0xDC00;
-constexpr uint32_t kSurrogateCount = 0x800;
-constexpr uint32_t kFirstSupplementary = 0x10000;
-constexpr uint32_t kLastScalarValue = 0x10FFFF;
-constexpr uint16_t kReplacementCharacter = 0xFFFD;
-constexpr uint32_t kByteOrderMark = 0xFEFF;
-constexpr uint32_t kSwappedByteOrderMark = 0xFFFE;
+// A TranscodeKernel; kDetect until the first conversion asks the processor.
+std::atomic<int32_t> g_kernel{0};
 
-bool IsContinuation(uint8_t byte) noexcept { return (byte & 0xC0) == 0x80; }
+TranscodeKernel BestKernel() noexcept {
+#if defined(__SSE2__)
+  return ProcessorHasSsse3() ? TranscodeKernel::kSsse3 : TranscodeKernel::kSse2;
+#else
+  return TranscodeKernel::kScalar;
+#endif
+}
 
-// Writes one code value at `out` and returns the position after it.
-uint16_t* PutUtf16(uint32_t value, uint16_t* out) noexcept {
-  if (value < kFirstSupplementary) {
-    if (value - kFirstSurrogate >= kSurrogateCount) *out++ = static_cast<uint16_t>(value);
-    return out;
+TranscodeKernel Kernel() noexcept {
+  int32_t kernel = g_kernel.load(std::memory_order_relaxed);
+  if (kernel == 0) {
+    kernel = static_cast<int32_t>(BestKernel());
+    g_kernel.store(kernel, std::memory_order_relaxed);
   }
-  if (value > kLastScalarValue) {
-    *out = kReplacementCharacter;
-    return out + 1;
+  return static_cast<TranscodeKernel>(kernel);
+}
+
+bool PortableUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  while (position < length) {
+    // Eight ASCII bytes at a time, tested as one word; else step through those eight.
+    uint32_t stop = length;
+    if (length - position >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, source + position, sizeof word);
+      if ((word & 0x8080808080808080) == 0) {
+        for (uint32_t i = 0; i < 8; ++i) out[i] = source[position + i];
+        position += 8;
+        out += 8;
+        continue;
+      }
+      stop = position + 8;
+    }
+    while (position < stop) {
+      if (!Utf8Step(source, length, position, out)) {
+        cursor.position = position;
+        cursor.out = out;
+        return false;
+      }
+    }
   }
-  const uint32_t offset = value - kFirstSupplementary;
-  out[0] = static_cast<uint16_t>(kFirstSurrogate + (offset >> 10));
-  out[1] = static_cast<uint16_t>(kLowSurrogateBase + (offset & 0x3FF));
-  return out + 2;
+  cursor.position = position;
+  cursor.out = out;
+  return true;
 }
 
 }  // namespace
 
 bool IsLegalUtf8(const uint8_t* sequence, uint32_t length) noexcept {
-  if (length == 0 || length > 4) return false;
-  const uint8_t lead = sequence[0];
-  // 0xC0 and 0xC1 could only start overlong two-byte forms.
-  if ((lead >= 0x80 && lead <= 0xC1) || lead > 0xF4) return false;
-  for (uint32_t i = 1; i < length; ++i) {
-    if (!IsContinuation(sequence[i])) return false;
-  }
-  if (length == 1) return true;
-  const uint8_t second = sequence[1];
-  switch (lead) {
-    case 0xE0:
-      return second >= 0xA0;  // overlong three-byte form
-    case 0xED:
-      return second <= 0x9F;  // encoded surrogate
-    case 0xF0:
-      return second >= 0x90;  // overlong four-byte form
-    case 0xF4:
-      return second <= 0x8F;  // above U+10FFFF
-    default:
-      return true;
-  }
+  return Utf8SequenceIsLegal(sequence, length);
 }
 
 uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) noexcept {
   uint16_t* out = target;
-  for (uint64_t i = 0; i < count; ++i) out = PutUtf16(source[i], out);
+  switch (Kernel()) {
+#if defined(__SSE2__)
+    case TranscodeKernel::kSsse3:
+    case TranscodeKernel::kSse2:
+      out = Sse2Utf32ToUtf16(source, count, out);
+      break;
+#endif
+    default:
+      for (uint64_t i = 0; i < count; ++i) out = PutUtf16(source[i], out);
+      break;
+  }
   *out = 0;
   return static_cast<uint64_t>(out - target);
 }
@@ -96,29 +116,38 @@ uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) n
     if (target != nullptr) *target = 0;
     return 0;
   }
-  uint16_t* out = target;
-  uint32_t position = 0;
-  while (position < length) {
-    const uint8_t lead = source[position];
-    if (lead < 0x80) {
-      *out++ = lead;
-      ++position;
-      continue;
-    }
-    const uint32_t trail = Utf8TrailCount[lead];
-    // Compared as a remainder so that a length near 2^32 cannot wrap.
-    if (trail >= length - position || !IsLegalUtf8(source + position, trail + 1)) {
-      if (IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", position);
+  Utf8Cursor cursor{source, length, 0, target};
+  bool whole = false;
+  switch (Kernel()) {
+#if defined(__SSE2__)
+    case TranscodeKernel::kSsse3:
+      whole = Ssse3Utf8ToUtf16(cursor);
       break;
-    }
-    uint32_t value = 0;
-    for (uint32_t i = 0; i <= trail; ++i) value = (value << 6) + source[position + i];
-    value -= Utf8DecodeOffsets[trail];
-    position += trail + 1;
-    if (value != kByteOrderMark && value != kSwappedByteOrderMark) out = PutUtf16(value, out);
+    case TranscodeKernel::kSse2:
+      whole = Sse2Utf8ToUtf16(cursor);
+      break;
+#endif
+    default:
+      whole = PortableUtf8ToUtf16(cursor);
+      break;
   }
-  *out = 0;
-  return static_cast<uint32_t>(out - target);
+  if (!whole && IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", cursor.position);
+  *cursor.out = 0;
+  return static_cast<uint32_t>(cursor.out - target);
+}
+
+void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
+#if defined(__SSE2__)
+  Sse2WidenAscii(bytes, count, units);
+#else
+  for (uint64_t i = 0; i < count; ++i) units[i] = bytes[i];
+#endif
+}
+
+bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept {
+  if (kernel < TranscodeKernel::kDetect || kernel > BestKernel()) return false;
+  g_kernel.store(static_cast<int32_t>(kernel), std::memory_order_relaxed);
+  return true;
 }
 
 }  // namespace qel

@@ -33,6 +33,22 @@ uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) 
 // only when `length` is 0. Returns units written, terminator excluded.
 uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
 
+// Zero-extends the `count` bytes at `bytes` into `count` units at `units`.
+void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
+
+// The instruction sets the transcoders have kernels for, each level adding to
+// the one before; every level gives the same answers.
+enum class TranscodeKernel : int32_t {
+  kDetect = 0,  // the best this processor supports, found on first use
+  kScalar,      // portable code, a machine word at a time
+  kSse2,        // every x86-64
+  kSsse3,       // byte shuffles
+};
+
+// Makes the transcoders use `kernel` from now on (kDetect: as at load).
+// Returns false, changing nothing, if this processor or build lacks it.
+bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept;
+
 }  // namespace qel
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_H_

@@ -3,6 +3,7 @@
 #include "diagnostics/debug_log.h"
 #include "entry/host_services.h"
 #include "entry/plugin_state.h"
+#include "text/utf_transcode.h"
 
 namespace qel::testing {
 
@@ -11,6 +12,7 @@ InProcessHost::InProcessHost(sim::HostConfig config) : host_(std::move(config)) 
                              host_.config().version.value_or(0.0));
   ResetHostServicesForTesting();
   SetDebugging(0);
+  SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
   StorePluginIdentity("Qel");  // as the start sequence records it
 }
 

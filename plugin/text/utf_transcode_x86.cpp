@@ -1,0 +1,549 @@
+#include "text/utf_transcode_x86.h"
+
+#if defined(__SSE2__)
+
+#include <cpuid.h>
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace qel {
+namespace {
+
+__m128i Load16(const void* at) noexcept { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+void Store8Units(uint16_t* out, __m128i units) noexcept {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+}
+
+__m128i Bytes(uint8_t byte) noexcept { return _mm_set1_epi8(static_cast<char>(byte)); }
+
+__m128i Words(uint16_t word) noexcept { return _mm_set1_epi16(static_cast<int16_t>(word)); }
+
+__m128i Dwords(uint32_t dword) noexcept { return _mm_set1_epi32(static_cast<int32_t>(dword)); }
+
+uint32_t Mask(__m128i lanes) noexcept { return static_cast<uint32_t>(_mm_movemask_epi8(lanes)); }
+
+// Per byte: 0xFF where `bytes` is at least `floor`, unsigned.
+__m128i AtLeast(__m128i bytes, uint8_t floor) noexcept {
+  return _mm_cmpeq_epi8(_mm_max_epu8(bytes, Bytes(floor)), bytes);
+}
+
+// Per byte: 0xFF where `bytes` is at most `ceiling`, unsigned.
+__m128i AtMost(__m128i bytes, uint8_t ceiling) noexcept {
+  return _mm_cmpeq_epi8(_mm_min_epu8(bytes, Bytes(ceiling)), bytes);
+}
+
+__m128i Equal(__m128i bytes, uint8_t byte) noexcept { return _mm_cmpeq_epi8(bytes, Bytes(byte)); }
+
+// Writes exactly the first `count` units of `units`, count at most 8.
+void StoreFirstUnits(uint16_t* out, __m128i units, uint32_t count) noexcept {
+  if (count == 8) {
+    Store8Units(out, units);
+    return;
+  }
+  if ((count & 4) != 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
+    units = _mm_srli_si128(units, 8);
+    out += 4;
+  }
+  if ((count & 2) != 0) {
+    const auto pair = static_cast<uint32_t>(_mm_cvtsi128_si32(units));
+    std::memcpy(out, &pair, sizeof pair);
+    units = _mm_srli_si128(units, 4);
+    out += 2;
+  }
+  if ((count & 1) != 0) *out = static_cast<uint16_t>(_mm_cvtsi128_si32(units));
+}
+
+void Widen16(__m128i bytes, uint16_t* out) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  Store8Units(out, _mm_unpacklo_epi8(bytes, zero));
+  Store8Units(out + 8, _mm_unpackhi_epi8(bytes, zero));
+}
+
+// Converts 16 bytes that are eight two-byte sequences; false, writing nothing, otherwise.
+bool TwoByteBlock(__m128i bytes, uint16_t* out) noexcept {
+  // Each 16-bit lane holds a lead byte (low half) and what must be its continuation.
+  const __m128i shape = _mm_and_si128(bytes, Words(0xC0E0));
+  const __m128i lead_payload = _mm_and_si128(bytes, Words(0x001F));
+  // Payloads 0 and 1 are the leads C0 and C1, which start only overlong forms.
+  const __m128i legal =
+      _mm_and_si128(_mm_cmpeq_epi16(shape, Words(0x80C0)), _mm_cmpgt_epi16(lead_payload, Words(1)));
+  if (Mask(legal) != 0xFFFF) return false;
+  const __m128i trail_payload = _mm_and_si128(_mm_srli_epi16(bytes, 8), Words(0x003F));
+  Store8Units(out, _mm_or_si128(_mm_slli_epi16(lead_payload, 6), trail_payload));
+  return true;
+}
+
+// Converts 16 bytes that are four four-byte sequences; false, writing nothing, otherwise.
+bool FourByteBlock(__m128i bytes, uint16_t* out) noexcept {
+  // Each 32-bit lane holds a lead byte F0 to F7 (lowest) and three continuations.
+  const __m128i shape =
+      _mm_cmpeq_epi32(_mm_and_si128(bytes, Dwords(0xC0C0C0F8)), Dwords(0x808080F0));
+  const __m128i value =
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(bytes, Dwords(0x07)), 18),
+                                _mm_slli_epi32(_mm_and_si128(bytes, Dwords(0x3F00)), 4)),
+                   _mm_or_si128(_mm_and_si128(_mm_srli_epi32(bytes, 10), Dwords(0x0FC0)),
+                                _mm_and_si128(_mm_srli_epi32(bytes, 24), Dwords(0x3F))));
+  const __m128i offset = _mm_sub_epi32(value, Dwords(kFirstSupplementary));
+  // Overlong forms wrap below zero and values past U+10FFFF reach 2^20 here.
+  const __m128i in_range =
+      _mm_cmpeq_epi32(_mm_and_si128(offset, Dwords(0xFFF00000)), _mm_setzero_si128());
+  if (Mask(_mm_and_si128(shape, in_range)) != 0xFFFF) return false;
+  const __m128i high = _mm_add_epi32(_mm_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
+  const __m128i low =
+      _mm_add_epi32(_mm_and_si128(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase));
+  Store8Units(out, _mm_or_si128(high, _mm_slli_epi32(low, 16)));
+  return true;
+}
+
+// Converts what is left when fewer than 16 bytes remain.
+bool Utf8Tail(Utf8Cursor& cursor) noexcept {
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  if (length - position >= 8) {
+    const __m128i bytes =
+        _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(source + position)));
+    if (Mask(bytes) == 0) {
+      Store8Units(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      position += 8;
+      out += 8;
+    }
+  }
+  while (position < length) {
+    if (!Utf8Step(source, length, position, out)) break;
+  }
+  cursor.position = position;
+  cursor.out = out;
+  return position == length;
+}
+
+// Indexed by a mask of 8 unit lanes: the byte shuffle that gathers the marked
+// lanes, in order, at the front, zeroing the rest; and how many there are.
+struct CompactTable {
+  uint8_t shuffle[256][16];
+  uint8_t count[256];
+};
+
+constexpr CompactTable MakeCompactTable() {
+  CompactTable table{};
+  for (size_t mask = 0; mask < 256; ++mask) {
+    size_t kept = 0;
+    for (size_t lane = 0; lane < 8; ++lane) {
+      if ((mask & (size_t{1} << lane)) == 0) continue;
+      table.shuffle[mask][2 * kept] = static_cast<uint8_t>(2 * lane);
+      table.shuffle[mask][2 * kept + 1] = static_cast<uint8_t>(2 * lane + 1);
+      ++kept;
+    }
+    for (size_t i = 2 * kept; i < 16; ++i) table.shuffle[mask][i] = 0x80;
+    table.count[mask] = static_cast<uint8_t>(kept);
+  }
+  return table;
+}
+
+alignas(16) constexpr CompactTable kCompact = MakeCompactTable();
+
+// Decodes 24 bytes that are eight three-byte sequences into `units`; false
+// otherwise. `low` holds bytes 0 to 15 and `high` bytes 8 to 23.
+[[gnu::always_inline]] [[gnu::target("ssse3")]] inline bool ThreeByteBlock(
+    __m128i low, __m128i high, __m128i* units) noexcept {
+  const __m128i low_shape =
+      _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0, 0, 0, 0);
+  const __m128i low_form =
+      _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, 0, 0, 0, 0);
+  const __m128i high_shape =
+      _mm_setr_epi8(0, 0, 0, 0, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64);
+  const __m128i high_form =
+      _mm_setr_epi8(0, 0, 0, 0, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128);
+  const __m128i shape = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(low, low_shape), low_form),
+                                      _mm_cmpeq_epi8(_mm_and_si128(high, high_shape), high_form));
+  if (Mask(shape) != 0xFFFF) return false;
+  // Per unit: its last two bytes (third low, second high), and its lead in the high half.
+  const __m128i trail = _mm_or_si128(
+      _mm_shuffle_epi8(low,
+                       _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(high,
+                       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 6, 5, 9, 8, 12, 11, 15, 14)));
+  const __m128i lead = _mm_or_si128(
+      _mm_shuffle_epi8(low,
+                       _mm_setr_epi8(-1, 0, -1, 3, -1, 6, -1, 9, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm_shuffle_epi8(
+          high, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 7, -1, 10, -1, 13)));
+  const __m128i value =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(trail, Words(0x003F)),
+                                _mm_and_si128(_mm_srli_epi16(trail, 2), Words(0x0FC0))),
+                   _mm_and_si128(_mm_slli_epi16(lead, 4), Words(0xF000)));
+  // Overlong forms fall below U+0800; surrogates and the two marks go to the scalar step.
+  const __m128i top = _mm_and_si128(value, Words(0xF800));
+  const __m128i refused = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi16(top, _mm_setzero_si128()), _mm_cmpeq_epi16(top, Words(0xD800))),
+      _mm_or_si128(_mm_cmpeq_epi16(value, Words(kByteOrderMark)),
+                   _mm_cmpeq_epi16(value, Words(kSwappedByteOrderMark))));
+  if (Mask(refused) != 0) return false;
+  *units = value;
+  return true;
+}
+
+// The units of the sequences that lie wholly in the first `consumed` bytes of
+// a block, those from bytes 0 to 7 and 8 to 15 each packed at the front.
+struct MixedBlock {
+  __m128i first;
+  __m128i second;
+  uint32_t first_count;
+  uint32_t second_count;
+  uint32_t consumed;  // 0 when the block starts with what only the scalar step takes
+};
+
+// Keeps the units at the byte positions marked in `keep`, each half packed at its front.
+[[gnu::always_inline]] [[gnu::target("ssse3")]] inline MixedBlock Compact(
+    __m128i first, __m128i second, uint32_t keep, uint32_t consumed) noexcept {
+  const uint32_t first_keep = keep & 0xFF;
+  const uint32_t second_keep = keep >> 8;
+  return {_mm_shuffle_epi8(first, Load16(kCompact.shuffle[first_keep])),
+          _mm_shuffle_epi8(second, Load16(kCompact.shuffle[second_keep])),
+          kCompact.count[first_keep], kCompact.count[second_keep], consumed};
+}
+
+// Where a faulty block's good part ends: the last sequence start before its first fault.
+uint32_t CutBefore(uint32_t fault_bits, uint32_t starts, uint32_t consumed) noexcept {
+  const uint32_t first_fault = static_cast<uint32_t>(__builtin_ctz(fault_bits));
+  const uint32_t starts_before = starts & ((1u << first_fault) - 1);
+  if (starts_before == 0) return 0;
+  const uint32_t cut = 31 - static_cast<uint32_t>(__builtin_clz(starts_before));
+  return cut < consumed ? cut : consumed;
+}
+
+// Decodes the sequences from `at` on up to the first that is cut off by the
+// block's end, is a byte-order mark, or is ill-formed. `at` starts a sequence
+// and `available` bytes, at least 16, follow it.
+//
+// Every byte position gets the value of a sequence ending there, and only the
+// ends are kept. A fault is marked at a byte after the start of the sequence
+// it spoils and before the next start, or for a bad lead byte at the lead:
+// that merely leaves one more sequence to the scalar step.
+[[gnu::always_inline]] [[gnu::target("ssse3")]] inline MixedBlock DecodeMixed(
+    const uint8_t* at, uint32_t available) noexcept {
+  const __m128i bytes = Load16(at);
+  const __m128i zero = _mm_setzero_si128();
+  if (Mask(bytes) == 0) {
+    return {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero), 8, 8, 16};
+  }
+  __m128i units;
+  if ((at[0] & 0xF0) == 0xE0 && available >= 24 && ThreeByteBlock(bytes, Load16(at + 8), &units)) {
+    return {units, zero, 8, 0, 24};
+  }
+  // 80 to BF are the only bytes below C0 as signed numbers.
+  const __m128i continuation = _mm_cmplt_epi8(bytes, Bytes(0xC0));
+  const __m128i lead = AtLeast(bytes, 0xC0);
+  const __m128i previous = _mm_slli_si128(bytes, 1);
+  const uint32_t starts = ~Mask(continuation) & 0xFFFF;
+  // A sequence ends where the next one starts, or at the block's end.
+  const uint32_t ends = (starts >> 1) | 0x8000;
+  // C0 and C1 start only overlong forms.
+  const __m128i bad_lead = Equal(_mm_and_si128(bytes, Bytes(0xFE)), 0xC0);
+  const __m128i low = _mm_and_si128(bytes, Bytes(0x7F));
+  const __m128i middle = _mm_and_si128(_mm_and_si128(previous, Bytes(0x3F)), continuation);
+
+  if (Mask(AtLeast(bytes, 0xE0)) == 0) {
+    // One- and two-byte sequences only.
+    const __m128i expected = _mm_slli_si128(lead, 1);
+    const uint32_t fault_bits = Mask(_mm_or_si128(_mm_xor_si128(continuation, expected), bad_lead));
+    uint32_t consumed = at[15] >= 0xC0 ? 15 : 16;
+    if (fault_bits != 0) consumed = CutBefore(fault_bits, starts, consumed);
+    const __m128i first = _mm_or_si128(_mm_unpacklo_epi8(low, zero),
+                                       _mm_slli_epi16(_mm_unpacklo_epi8(middle, zero), 6));
+    const __m128i second = _mm_or_si128(_mm_unpackhi_epi8(low, zero),
+                                        _mm_slli_epi16(_mm_unpackhi_epi8(middle, zero), 6));
+    return Compact(first, second, ends & ((1u << consumed) - 1), consumed);
+  }
+
+  const __m128i lead3 = Equal(_mm_and_si128(bytes, Bytes(0xF0)), 0xE0);
+  const __m128i lead4 = AtLeast(bytes, 0xF0);
+  const uint32_t lead3_bits = Mask(lead3);
+  const uint32_t lead4_bits = Mask(lead4);
+  const __m128i second_previous = _mm_slli_si128(bytes, 2);
+  const __m128i lead3_two_back = _mm_slli_si128(lead3, 2);
+  __m128i expected = _mm_or_si128(_mm_slli_si128(lead, 1), lead3_two_back);
+  if (lead4_bits != 0) {
+    expected =
+        _mm_or_si128(expected, _mm_or_si128(_mm_slli_si128(lead4, 2), _mm_slli_si128(lead4, 3)));
+  }
+  __m128i fault = _mm_or_si128(_mm_xor_si128(continuation, expected), bad_lead);
+  if (lead3_bits != 0) {
+    // E0 needs A0 or more next and ED at most 9F; EF BB BF and EF BF BE are the marks.
+    const __m128i overlong = _mm_and_si128(Equal(previous, 0xE0), AtMost(bytes, 0x9F));
+    const __m128i surrogate = _mm_and_si128(Equal(previous, 0xED), AtLeast(bytes, 0xA0));
+    const __m128i bom = _mm_and_si128(Equal(previous, 0xBB), Equal(bytes, 0xBF));
+    const __m128i swapped_bom = _mm_and_si128(Equal(previous, 0xBF), Equal(bytes, 0xBE));
+    const __m128i mark =
+        _mm_and_si128(Equal(second_previous, 0xEF), _mm_or_si128(bom, swapped_bom));
+    fault = _mm_or_si128(fault, _mm_or_si128(_mm_or_si128(overlong, surrogate), mark));
+  }
+  if (lead4_bits != 0) {
+    // F0 needs 90 or more next and F4 at most 8F; F5 and above start nothing.
+    const __m128i overlong = _mm_and_si128(Equal(previous, 0xF0), AtMost(bytes, 0x8F));
+    const __m128i too_big = _mm_and_si128(Equal(previous, 0xF4), AtLeast(bytes, 0x90));
+    fault =
+        _mm_or_si128(fault, _mm_or_si128(_mm_or_si128(overlong, too_big), AtLeast(bytes, 0xF5)));
+  }
+  uint32_t consumed = 16;
+  if (at[13] >= 0xF0) {
+    consumed = 13;
+  } else if (at[14] >= 0xE0) {
+    consumed = 14;
+  } else if (at[15] >= 0xC0) {
+    consumed = 15;
+  }
+  const uint32_t fault_bits = Mask(fault);
+  if (fault_bits != 0) consumed = CutBefore(fault_bits, starts, consumed);
+  // A four-byte sequence also gives a unit, its high surrogate, at its third byte.
+  const uint32_t keep = (ends | (lead4_bits << 2)) & ((1u << consumed) - 1);
+
+  const __m128i top =
+      _mm_slli_epi16(_mm_and_si128(_mm_and_si128(second_previous, Bytes(0x0F)), lead3_two_back), 4);
+  __m128i first =
+      _mm_or_si128(_mm_unpacklo_epi8(low, top), _mm_slli_epi16(_mm_unpacklo_epi8(middle, zero), 6));
+  __m128i second =
+      _mm_or_si128(_mm_unpackhi_epi8(low, top), _mm_slli_epi16(_mm_unpackhi_epi8(middle, zero), 6));
+  if (lead4_bits != 0) {
+    // At the third byte: 0xD7C0 plus the lead's 3 bits, the second byte's 6 and 2 of the third.
+    const __m128i high_low = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(previous, Bytes(0x3F)), 2),
+                                          _mm_and_si128(_mm_srli_epi16(bytes, 4), Bytes(0x03)));
+    const __m128i high_top = _mm_and_si128(second_previous, Bytes(0x07));
+    const __m128i high_base = Words(kFirstSurrogate - (kFirstSupplementary >> 10));
+    const __m128i high_first = _mm_add_epi16(_mm_unpacklo_epi8(high_low, high_top), high_base);
+    const __m128i high_second = _mm_add_epi16(_mm_unpackhi_epi8(high_low, high_top), high_base);
+    // At the fourth byte: 0xDC00 plus 4 bits of the third byte and 6 of the fourth.
+    const __m128i low_trail = _mm_and_si128(bytes, Bytes(0x3F));
+    const __m128i low_middle = _mm_and_si128(previous, Bytes(0x0F));
+    const __m128i low_base = Words(kLowSurrogateBase);
+    const __m128i low_first =
+        _mm_or_si128(_mm_or_si128(_mm_unpacklo_epi8(low_trail, zero),
+                                  _mm_slli_epi16(_mm_unpacklo_epi8(low_middle, zero), 6)),
+                     low_base);
+    const __m128i low_second =
+        _mm_or_si128(_mm_or_si128(_mm_unpackhi_epi8(low_trail, zero),
+                                  _mm_slli_epi16(_mm_unpackhi_epi8(low_middle, zero), 6)),
+                     low_base);
+    const __m128i at_third = _mm_slli_si128(lead4, 2);
+    const __m128i at_fourth = _mm_slli_si128(lead4, 3);
+    const auto blend = [](__m128i base, __m128i mask, __m128i with) {
+      return _mm_or_si128(_mm_andnot_si128(mask, base), _mm_and_si128(mask, with));
+    };
+    first = blend(first, _mm_unpacklo_epi8(at_third, at_third), high_first);
+    first = blend(first, _mm_unpacklo_epi8(at_fourth, at_fourth), low_first);
+    second = blend(second, _mm_unpackhi_epi8(at_third, at_third), high_second);
+    second = blend(second, _mm_unpackhi_epi8(at_fourth, at_fourth), low_second);
+  }
+  return Compact(first, second, keep, consumed);
+}
+
+}  // namespace
+
+bool ProcessorHasSsse3() noexcept {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  while (length - position >= 16) {
+    const __m128i bytes = Load16(source + position);
+    const uint32_t high_bits = Mask(bytes);
+    const uint8_t lead = source[position];
+    if (high_bits == 0) {
+      Widen16(bytes, out);
+      position += 16;
+      out += 16;
+    } else if ((lead >= 0xC2 && lead <= 0xDF && TwoByteBlock(bytes, out)) ||
+               (lead >= 0xF0 && FourByteBlock(bytes, out))) {
+      position += 16;
+      out += 8;
+    } else {
+      // The ASCII bytes before the first other one, then steps through the block.
+      const auto ascii = static_cast<uint32_t>(__builtin_ctz(high_bits));
+      for (uint32_t i = 0; i < ascii; ++i) out[i] = source[position + i];
+      const uint32_t stop = position + 16;
+      position += ascii;
+      out += ascii;
+      while (position < stop) {
+        if (!Utf8Step(source, length, position, out)) {
+          cursor.position = position;
+          cursor.out = out;
+          return false;
+        }
+      }
+    }
+  }
+  cursor.position = position;
+  cursor.out = out;
+  return Utf8Tail(cursor);
+}
+
+namespace {
+
+// Every kind of block; the caller has seen one that is not all ASCII.
+[[gnu::noinline]] [[gnu::target("ssse3")]] bool Ssse3MixedUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  while (length - position >= 16) {
+    const uint8_t lead = source[position];
+    if (lead < 0x80) {
+      for (; length - position >= 32; position += 32, out += 32) {
+        const __m128i bytes = Load16(source + position);
+        const __m128i more = Load16(source + position + 16);
+        if (Mask(_mm_or_si128(bytes, more)) != 0) break;
+        Widen16(bytes, out);
+        Widen16(more, out + 16);
+      }
+      for (; length - position >= 16; position += 16, out += 16) {
+        const __m128i bytes = Load16(source + position);
+        if (Mask(bytes) != 0) break;
+        Widen16(bytes, out);
+      }
+      if (length - position < 16) break;
+    } else if (lead >= 0xF0) {
+      const uint32_t start = position;
+      for (; length - position >= 16; position += 16, out += 8) {
+        if (!FourByteBlock(Load16(source + position), out)) break;
+      }
+      if (position != start) continue;
+    }
+    MixedBlock block = DecodeMixed(source + position, length - position);
+    if (block.consumed == 0) {
+      if (!Utf8Step(source, length, position, out)) {
+        cursor.position = position;
+        cursor.out = out;
+        return false;
+      }
+      continue;
+    }
+    for (;;) {
+      const uint32_t next = position + block.consumed;
+      MixedBlock following{};
+      if (length - next >= 16) following = DecodeMixed(source + next, length - next);
+      const uint32_t following_count = following.first_count + following.second_count;
+      // A full store leaves up to 8 stray units past the block's own; they
+      // are fine only where the next block's units will cover them.
+      const uint32_t last_count = block.second_count != 0 ? block.second_count : block.first_count;
+      if (following_count + last_count >= 8) {
+        Store8Units(out, block.first);
+        if (block.second_count != 0) Store8Units(out + block.first_count, block.second);
+      } else {
+        StoreFirstUnits(out, block.first, block.first_count);
+        StoreFirstUnits(out + block.first_count, block.second, block.second_count);
+      }
+      out += block.first_count + block.second_count;
+      position = next;
+      // Only ASCII next: the ASCII loop, which writes 16 units, is faster.
+      if (following.consumed == 0 || following_count == 16) break;
+      block = following;
+    }
+  }
+  cursor.position = position;
+  cursor.out = out;
+  return Utf8Tail(cursor);
+}
+
+}  // namespace
+
+bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
+  // ASCII at the start and short texts, the most common strings, without the
+  // setup of the mixed kernel.
+  const uint8_t* const source = cursor.source;
+  const uint32_t length = cursor.length;
+  uint32_t position = cursor.position;
+  uint16_t* out = cursor.out;
+  for (; length - position >= 32; position += 32, out += 32) {
+    const __m128i bytes = Load16(source + position);
+    const __m128i more = Load16(source + position + 16);
+    if (Mask(_mm_or_si128(bytes, more)) != 0) break;
+    Widen16(bytes, out);
+    Widen16(more, out + 16);
+  }
+  for (; length - position >= 16; position += 16, out += 16) {
+    const __m128i bytes = Load16(source + position);
+    if (Mask(bytes) != 0) break;
+    Widen16(bytes, out);
+  }
+  cursor.position = position;
+  cursor.out = out;
+  return length - position >= 16 ? Ssse3MixedUtf8ToUtf16(cursor) : Utf8Tail(cursor);
+}
+
+uint16_t* Sse2Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  // The units of `values` and `more` if all are below U+10000: biased into the
+  // signed range, such values survive the saturating pack.
+  const auto pack = [](__m128i values, __m128i more) {
+    const __m128i bias = Dwords(0x8000);
+    return _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(values, bias), _mm_sub_epi32(more, bias)),
+                         Words(0x8000));
+  };
+  // Zero if every value is below U+10000 and its unit no surrogate.
+  const auto refused = [](__m128i values, __m128i more, __m128i units) {
+    return _mm_or_si128(_mm_srli_epi32(_mm_or_si128(values, more), 16),
+                        _mm_cmpeq_epi16(_mm_and_si128(units, Words(0xF800)), Words(0xD800)));
+  };
+  uint64_t i = 0;
+  while (count - i >= 4) {
+    const __m128i values = Load16(source + i);
+    if (source[i] < kFirstSupplementary) {
+      if (count - i >= 8) {
+        const __m128i more = Load16(source + i + 4);
+        const __m128i units = pack(values, more);
+        if (Mask(_mm_cmpeq_epi8(refused(values, more, units), zero)) == 0xFFFF) {
+          Store8Units(out, units);
+          i += 8;
+          out += 8;
+          continue;
+        }
+      }
+      const __m128i units = pack(values, values);
+      if (Mask(_mm_cmpeq_epi8(refused(values, values, units), zero)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
+        i += 4;
+        out += 4;
+        continue;
+      }
+    } else {
+      // From U+10000 to U+10FFFF: a surrogate pair each.
+      const __m128i offset = _mm_sub_epi32(values, Dwords(kFirstSupplementary));
+      if (Mask(_mm_cmpeq_epi32(_mm_and_si128(offset, Dwords(0xFFF00000)), zero)) == 0xFFFF) {
+        const __m128i high = _mm_add_epi32(_mm_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
+        const __m128i low =
+            _mm_add_epi32(_mm_and_si128(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase));
+        Store8Units(out, _mm_or_si128(high, _mm_slli_epi32(low, 16)));
+        i += 4;
+        out += 8;
+        continue;
+      }
+    }
+    for (uint64_t end = i + 4; i < end; ++i) out = PutUtf16(source[i], out);
+  }
+  for (; i < count; ++i) out = PutUtf16(source[i], out);
+  return out;
+}
+
+void Sse2WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
+  uint64_t i = 0;
+  for (; count - i >= 16; i += 16) Widen16(Load16(bytes + i), units + i);
+  for (; i < count; ++i) units[i] = bytes[i];
+}
+
+}  // namespace qel
+
+#endif  // defined(__SSE2__)
