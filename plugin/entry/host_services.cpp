@@ -107,6 +107,8 @@ void PluginRegisterModule(ModuleDefinition* record) {
   if (Fn fn = Bind<Fn>(kPluginRegisterModule)) fn(record);
 }
 
+bool HostRegistersModules() { return Bind<void*>(kPluginRegisterModule) != nullptr; }
+
 HostString REALBuildString(const void* bytes, uint32_t length) {
   using Fn = HostString (*)(const void*, uint32_t);
   Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildString) : nullptr;

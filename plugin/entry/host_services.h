@@ -32,6 +32,9 @@ void PluginRegisterClass(ClassDefinition* record);
 void PluginRegisterClassExtension(ClassDefinition* record);
 void PluginRegisterMethod(MethodDefinition* record);
 void PluginRegisterModule(ModuleDefinition* record);
+// Whether the host has PluginRegisterModule, bound as by its first use: a module that it
+// could not take would stay allocated for good.
+bool HostRegistersModules();
 
 // Strings.
 [[nodiscard]] HostString REALBuildString(const void* bytes, uint32_t length);

@@ -41,6 +41,10 @@ bool HostTakesModules() noexcept {
 ModuleDefinition* CurrentModule() noexcept { return current_module; }
 
 ModuleDefinition* NewCurrentModule() noexcept {
+  if (!HostRegistersModules()) {
+    current_module = nullptr;
+    return nullptr;
+  }
   ZeroedBlock block(sizeof(ModuleDefinition));
   current_module = static_cast<ModuleDefinition*>(block.Release());
   if (current_module == nullptr) LogMessage(kModuleAllocationWarning);

@@ -21,7 +21,8 @@ bool HostTakesModules() noexcept;
 ModuleDefinition* CurrentModule() noexcept;
 
 // Allocates a zero-filled module record for good and makes it the current module.
-// Null, after the warning, when memory is short.
+// Null, after the warning, when memory is short; null silently on a host that cannot
+// register modules, where the record would never be taken.
 ModuleDefinition* NewCurrentModule() noexcept;
 
 // Releases the current module, which the host never saw, and clears it.

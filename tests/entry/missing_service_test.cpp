@@ -15,7 +15,6 @@
 
 #include "support/case_name.h"
 #include "support/folder_item_paths.h"
-#include "support/leak_check.h"
 #include "support/loaded_plugin.h"
 
 namespace qel {
@@ -348,12 +347,7 @@ struct HostAnswers {
 // Loads the plug-in into a host of this configuration and asks every member, with
 // Debugging off and, where it can be reached, once more with it on: the same answers.
 HostAnswers AskHost(const sim::HostConfig& config, const Files& files) {
-  testing::LoadedHost host;
-  {
-    std::optional<testing::IgnoreLeaksInScope> modules_nobody_takes;
-    if (config.missing.count("PluginRegisterModule") != 0) modules_nobody_takes.emplace();
-    host = testing::LoadPlugin(config);
-  }
+  testing::LoadedHost host = testing::LoadPlugin(config);
   Player player(*host, files);
   HostAnswers asked;
   asked.answers = player.AskEveryMember();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "support/case_name.h"
-#include "support/leak_check.h"
 #include "support/loaded_plugin.h"
 
 namespace qel {
@@ -123,12 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistrationRouteTest, ::testing::ValuesIn(kRout
 TEST(RegistrationRouteTest, HostWithoutModulesRegistersNoneAndIsAskedEachTime) {
   sim::HostConfig config = sim::HostOfVersion(2019.1);
   config.missing = {"PluginRegisterModule"};
-  testing::LoadedHost host;
-  {
-    testing::IgnoreLeaksInScope modules_nobody_takes;
-    host = testing::LoadPlugin(config);
-  }
-  EXPECT_EQ(host->registrations().size(), 3u);
+  auto host = testing::LoadPlugin(config);
+  EXPECT_EQ(host->registrations().size(), 3u);  // and no module record made for nobody
   EXPECT_EQ(host->ResolverCalls("PluginRegisterModule"), 2);
   EXPECT_TRUE(host->debug_lines().empty());
 }
