@@ -184,6 +184,22 @@ void rbText::RebuildAsWindowsLatin1() noexcept {
   if (rebuilt == nullptr) Log("REALBuildUnicodeString failed");
 }
 
+// Writes a repaired UTF-16 form into a new block, which then replaces the old one; with no
+// block to be had, the form is left empty.
+template <typename Fill>
+void rbText::RepairUtf16(Fill fill) noexcept {
+  void* block = AllocZeroed(form_lengths_[kUtf16Form] * 2 + 4);
+  if (block == nullptr) {
+    Log("Out of memory");
+    ReplaceBlock(kUtf16Form, nullptr);
+    MakeEmpty(kUtf16Form);
+    return;
+  }
+  fill(static_cast<uint16_t*>(block));
+  ReplaceBlock(kUtf16Form, block);
+  form_data_[kUtf16Form] = block;
+}
+
 void rbText::MakeUTF16() noexcept {
   MakeEmpty(kUtf16Form);
   if (string_ == nullptr) return;
@@ -231,31 +247,16 @@ void rbText::MakeUTF16() noexcept {
   auto units = static_cast<const uint16_t*>(form_data_[kUtf16Form]);
   if (units[length] != 0) {
     Log("String is not zero terminated. Fixed.");
-    if (void* block = AllocZeroed(length * 2 + 4)) {
-      std::memcpy(block, units, static_cast<size_t>(length) * 2);
-      ReplaceBlock(kUtf16Form, block);
-      form_data_[kUtf16Form] = block;
-    } else {
-      Log("Out of memory");
-      ReplaceBlock(kUtf16Form, nullptr);
-      MakeEmpty(kUtf16Form);
-    }
+    RepairUtf16([&](uint16_t* copy) { std::memcpy(copy, units, static_cast<size_t>(length) * 2); });
     units = static_cast<const uint16_t*>(form_data_[kUtf16Form]);
   }
   if (length > 0 && units[0] == kSwappedByteOrderMark) {
     Log("String is Little Endian. Swap.");
-    if (void* block = AllocZeroed(length * 2 + 4)) {
-      auto* swapped = static_cast<uint16_t*>(block);
+    RepairUtf16([&](uint16_t* swapped) {
       for (int64_t i = 0; i < length; ++i) {
         swapped[i] = static_cast<uint16_t>((units[i] << 8) | (units[i] >> 8));
       }
-      ReplaceBlock(kUtf16Form, block);
-      form_data_[kUtf16Form] = block;
-    } else {
-      Log("Out of memory");
-      ReplaceBlock(kUtf16Form, nullptr);
-      MakeEmpty(kUtf16Form);
-    }
+    });
     units = static_cast<const uint16_t*>(form_data_[kUtf16Form]);
   }
   const int64_t before_marks = length;

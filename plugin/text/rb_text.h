@@ -47,6 +47,8 @@ class rbText {
   // Gives `form` a new block (or none), releasing the one it had.
   void ReplaceBlock(int form, void* block) noexcept;
   void MakeEmpty(int form) noexcept;
+  template <typename Fill>
+  void RepairUtf16(Fill fill) noexcept;
 
   uint64_t first_guard_;
   HostString string_;
