@@ -14,6 +14,22 @@
 
 namespace qel::testing {
 
+// The shortest UTF-8 form of a scalar value, appended to `out`.
+inline void AppendUtf8(uint32_t v, std::vector<uint8_t>& out) {
+  auto byte = [](uint32_t bits) { return static_cast<uint8_t>(bits); };
+  if (v < 0x80) {
+    out.push_back(byte(v));
+  } else if (v < 0x800) {
+    out.insert(out.end(), {byte(0xC0 | (v >> 6)), byte(0x80 | (v & 0x3F))});
+  } else if (v < 0x10000) {
+    out.insert(out.end(),
+               {byte(0xE0 | (v >> 12)), byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
+  } else {
+    out.insert(out.end(), {byte(0xF0 | (v >> 18)), byte(0x80 | ((v >> 12) & 0x3F)),
+                           byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
+  }
+}
+
 // One row of the table: a range of lead bytes, then the range of each byte after the lead.
 struct WellFormedUtf8Row {
   uint8_t lead_low, lead_high;

@@ -14,6 +14,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "support/in_process_plugin.h"
+#include "support/utf8_model.h"
 #include "text/utf_transcode.h"
 
 namespace qel {
@@ -186,21 +187,6 @@ Units ExpectedTarget(const Units& units, size_t room) {
 
 // Inputs.
 
-void AppendUtf8(uint32_t v, Bytes& out) {
-  auto byte = [](uint32_t bits) { return static_cast<uint8_t>(bits); };
-  if (v < 0x80) {
-    out.push_back(byte(v));
-  } else if (v < 0x800) {
-    out.insert(out.end(), {byte(0xC0 | (v >> 6)), byte(0x80 | (v & 0x3F))});
-  } else if (v < 0x10000) {
-    out.insert(out.end(),
-               {byte(0xE0 | (v >> 12)), byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
-  } else {
-    out.insert(out.end(), {byte(0xF0 | (v >> 18)), byte(0x80 | ((v >> 12) & 0x3F)),
-                           byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
-  }
-}
-
 struct Utf8Case {
   const char* name;
   Bytes bytes;
@@ -269,7 +255,7 @@ Bytes Fill(Filler kind, size_t size) {
   Bytes bytes;
   for (size_t i = 0; i < size % width; ++i) bytes.push_back(static_cast<uint8_t>('a' + i));
   for (size_t i = 0; i < size / width; ++i) {
-    AppendUtf8(sample[static_cast<size_t>(kind)] + static_cast<uint32_t>(i % 7), bytes);
+    testing::AppendUtf8(sample[static_cast<size_t>(kind)] + static_cast<uint32_t>(i % 7), bytes);
   }
   return bytes;
 }
@@ -282,7 +268,7 @@ Bytes MixedText() {
   for (size_t i = 0; i < 48; ++i) {
     for (size_t run = 0; run < (i * 7) % 19; ++run)
       bytes.push_back(static_cast<uint8_t>('A' + run));
-    for (size_t repeat = 0; repeat <= i % 5; ++repeat) AppendUtf8(pieces[i % 16], bytes);
+    for (size_t repeat = 0; repeat <= i % 5; ++repeat) testing::AppendUtf8(pieces[i % 16], bytes);
   }
   return bytes;
 }
@@ -401,7 +387,7 @@ TEST_P(TranscodeEqualityTest, Utf8KuhnStressTest) {
 TEST_P(TranscodeEqualityTest, Utf8EveryScalarValue) {
   Bytes text;
   for (uint32_t v = 0; v <= 0x10FFFF; ++v) {
-    if (v < 0xD800 || v > 0xDFFF) AppendUtf8(v, text);
+    if (v < 0xD800 || v > 0xDFFF) testing::AppendUtf8(v, text);
   }
   EXPECT_TRUE(Utf8Matches(text));
 }
@@ -427,7 +413,7 @@ TEST_P(TranscodeEqualityTest, Utf8PseudoRandomTexts) {
       const uint32_t end = plane_ends[(mix >> (2 * (roll % 4))) % 4];
       const uint32_t v = next() % end;
       if (v >= 0xD800 && v <= 0xDFFF) continue;
-      AppendUtf8(v, bytes);
+      testing::AppendUtf8(v, bytes);
     }
     ASSERT_TRUE(Utf8Matches(bytes)) << "text " << text;
   }

@@ -10,6 +10,7 @@
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
+#include "support/utf8_model.h"
 
 namespace qel {
 namespace {
@@ -136,22 +137,6 @@ TEST(Utf8ToUtf16Test, EmptyInputMayComeWithANullTarget) {
   EXPECT_TRUE(plugin.host().debug_lines().empty());
 }
 
-// The shortest UTF-8 form of a scalar value.
-void AppendUtf8(uint32_t v, std::vector<uint8_t>& out) {
-  auto byte = [](uint32_t bits) { return static_cast<uint8_t>(bits); };
-  if (v < 0x80) {
-    out.push_back(byte(v));
-  } else if (v < 0x800) {
-    out.insert(out.end(), {byte(0xC0 | (v >> 6)), byte(0x80 | (v & 0x3F))});
-  } else if (v < 0x10000) {
-    out.insert(out.end(),
-               {byte(0xE0 | (v >> 12)), byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
-  } else {
-    out.insert(out.end(), {byte(0xF0 | (v >> 18)), byte(0x80 | ((v >> 12) & 0x3F)),
-                           byte(0x80 | ((v >> 6) & 0x3F)), byte(0x80 | (v & 0x3F))});
-  }
-}
-
 // Every scalar value as UTF-8 must come out as Utf32ToUtf16 writes it, less the two dropped.
 TEST(Utf8ToUtf16Test, EveryScalarValueDecodesAsUtf32ToUtf16Encodes) {
   InProcessPlugin plugin;
@@ -160,7 +145,7 @@ TEST(Utf8ToUtf16Test, EveryScalarValueDecodesAsUtf32ToUtf16Encodes) {
   std::vector<uint32_t> utf32;
   for (uint32_t v = 0; v <= 0x10FFFF; ++v) {
     if (v >= 0xD800 && v <= 0xDFFF) continue;
-    AppendUtf8(v, utf8);
+    testing::AppendUtf8(v, utf8);
     if (v != 0xFEFF && v != 0xFFFE) utf32.push_back(v);
   }
   std::vector<uint16_t> from_utf8(utf8.size() + 1, kSentinel);
