@@ -75,13 +75,7 @@ bool PortableUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
       }
       stop = position + 8;
     }
-    while (position < stop) {
-      if (!Utf8Step(source, length, position, out)) {
-        cursor.position = position;
-        cursor.out = out;
-        return false;
-      }
-    }
+    if (!Utf8StepsUntil(stop, cursor, position, out)) return false;
   }
   cursor.position = position;
   cursor.out = out;

@@ -91,6 +91,20 @@ struct Utf8Cursor {
   uint16_t* out;
 };
 
+// Steps from `position` up to `stop`; at a sequence that does not convert, records where
+// the conversion stands in `cursor` and returns false.
+inline bool Utf8StepsUntil(uint32_t stop, Utf8Cursor& cursor, uint32_t& position,
+                           uint16_t*& out) noexcept {
+  while (position < stop) {
+    if (!Utf8Step(cursor.source, cursor.length, position, out)) {
+      cursor.position = position;
+      cursor.out = out;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace qel
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_STEP_H_

@@ -65,6 +65,24 @@ void Widen16(__m128i bytes, uint16_t* out) noexcept {
 }
 
 // Converts 16 bytes that are eight two-byte sequences; false, writing nothing, otherwise.
+// Widens whole 16-byte blocks of ASCII, two at a time while it can, up to the first block
+// that holds another byte or the last whole block.
+[[gnu::always_inline]] inline void WidenAsciiBlocks(const uint8_t* source, uint32_t length,
+                                                    uint32_t& position, uint16_t*& out) noexcept {
+  for (; length - position >= 32; position += 32, out += 32) {
+    const __m128i bytes = Load16(source + position);
+    const __m128i more = Load16(source + position + 16);
+    if (Mask(_mm_or_si128(bytes, more)) != 0) break;
+    Widen16(bytes, out);
+    Widen16(more, out + 16);
+  }
+  for (; length - position >= 16; position += 16, out += 16) {
+    const __m128i bytes = Load16(source + position);
+    if (Mask(bytes) != 0) break;
+    Widen16(bytes, out);
+  }
+}
+
 bool TwoByteBlock(__m128i bytes, uint16_t* out) noexcept {
   // Each 16-bit lane holds a lead byte (low half) and what must be its continuation.
   const __m128i shape = _mm_and_si128(bytes, Words(0xC0E0));
@@ -377,13 +395,7 @@ bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
       const uint32_t stop = position + 16;
       position += ascii;
       out += ascii;
-      while (position < stop) {
-        if (!Utf8Step(source, length, position, out)) {
-          cursor.position = position;
-          cursor.out = out;
-          return false;
-        }
-      }
+      if (!Utf8StepsUntil(stop, cursor, position, out)) return false;
     }
   }
   cursor.position = position;
@@ -402,18 +414,7 @@ namespace {
   while (length - position >= 16) {
     const uint8_t lead = source[position];
     if (lead < 0x80) {
-      for (; length - position >= 32; position += 32, out += 32) {
-        const __m128i bytes = Load16(source + position);
-        const __m128i more = Load16(source + position + 16);
-        if (Mask(_mm_or_si128(bytes, more)) != 0) break;
-        Widen16(bytes, out);
-        Widen16(more, out + 16);
-      }
-      for (; length - position >= 16; position += 16, out += 16) {
-        const __m128i bytes = Load16(source + position);
-        if (Mask(bytes) != 0) break;
-        Widen16(bytes, out);
-      }
+      WidenAsciiBlocks(source, length, position, out);
       if (length - position < 16) break;
     } else if (lead >= 0xF0) {
       const uint32_t start = position;
@@ -467,18 +468,7 @@ bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
   const uint32_t length = cursor.length;
   uint32_t position = cursor.position;
   uint16_t* out = cursor.out;
-  for (; length - position >= 32; position += 32, out += 32) {
-    const __m128i bytes = Load16(source + position);
-    const __m128i more = Load16(source + position + 16);
-    if (Mask(_mm_or_si128(bytes, more)) != 0) break;
-    Widen16(bytes, out);
-    Widen16(more, out + 16);
-  }
-  for (; length - position >= 16; position += 16, out += 16) {
-    const __m128i bytes = Load16(source + position);
-    if (Mask(bytes) != 0) break;
-    Widen16(bytes, out);
-  }
+  WidenAsciiBlocks(source, length, position, out);
   cursor.position = position;
   cursor.out = out;
   return length - position >= 16 ? Ssse3MixedUtf8ToUtf16(cursor) : Utf8Tail(cursor);
