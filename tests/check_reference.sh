@@ -9,6 +9,7 @@
 # header, or else in the nearest heading above; with no name in either they are global
 # methods.
 set -euo pipefail
+export LC_ALL=C  # sort and comm must order alike
 qelhost=$1
 plugin=$2
 reference=$3
