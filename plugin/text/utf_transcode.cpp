@@ -1,11 +1,11 @@
 #include "text/utf_transcode.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "diagnostics/debug_log.h"
+#include "text/processor_features.h"
+#include "text/utf_transcode_kernels.h"
 #include "text/utf_transcode_step.h"
-#include "text/utf_transcode_x86.h"
 
 namespace qel {
 
@@ -36,50 +36,42 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-// A TranscodeKernel; kDetect until the first conversion asks the processor.
-std::atomic<int32_t> g_kernel{0};
-
-TranscodeKernel BestKernel() noexcept {
 #if defined(__SSE2__)
-  return ProcessorHasSsse3() ? TranscodeKernel::kSsse3 : TranscodeKernel::kSse2;
+const TranscodeKernelTable* BestKernels() noexcept {
+  return ProcessorHasSsse3() ? &kSsse3Kernels : &kSse2Kernels;
+}
 #else
-  return TranscodeKernel::kScalar;
+const TranscodeKernelTable* BestKernels() noexcept { return &kPortableKernels; }
 #endif
+
+// Null until the first conversion asks the processor; written again only by tests.
+std::atomic<const TranscodeKernelTable*> g_kernels{nullptr};
+
+const TranscodeKernelTable& Kernels() noexcept {
+  const TranscodeKernelTable* kernels = g_kernels.load(std::memory_order_relaxed);
+  if (kernels == nullptr) {
+    kernels = BestKernels();
+    g_kernels.store(kernels, std::memory_order_relaxed);
+  }
+  return *kernels;
 }
 
-TranscodeKernel Kernel() noexcept {
-  int32_t kernel = g_kernel.load(std::memory_order_relaxed);
-  if (kernel == 0) {
-    kernel = static_cast<int32_t>(BestKernel());
-    g_kernel.store(kernel, std::memory_order_relaxed);
+// The table of `kernel`, or null where this build or processor lacks it.
+const TranscodeKernelTable* KernelsOf(TranscodeKernel kernel) noexcept {
+  switch (kernel) {
+    case TranscodeKernel::kDetect:
+      return BestKernels();
+    case TranscodeKernel::kScalar:
+      return &kPortableKernels;
+#if defined(__SSE2__)
+    case TranscodeKernel::kSse2:
+      return &kSse2Kernels;
+    case TranscodeKernel::kSsse3:
+      return ProcessorHasSsse3() ? &kSsse3Kernels : nullptr;
+#endif
+    default:
+      return nullptr;
   }
-  return static_cast<TranscodeKernel>(kernel);
-}
-
-bool PortableUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
-  const uint8_t* const source = cursor.source;
-  const uint32_t length = cursor.length;
-  uint32_t position = cursor.position;
-  uint16_t* out = cursor.out;
-  while (position < length) {
-    // Eight ASCII bytes at a time, tested as one word; else step through those eight.
-    uint32_t stop = length;
-    if (length - position >= 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, source + position, sizeof word);
-      if ((word & 0x8080808080808080) == 0) {
-        for (uint32_t i = 0; i < 8; ++i) out[i] = source[position + i];
-        position += 8;
-        out += 8;
-        continue;
-      }
-      stop = position + 8;
-    }
-    if (!Utf8StepsUntil(stop, cursor, position, out)) return false;
-  }
-  cursor.position = position;
-  cursor.out = out;
-  return true;
 }
 
 }  // namespace
@@ -89,18 +81,7 @@ bool IsLegalUtf8(const uint8_t* sequence, uint32_t length) noexcept {
 }
 
 uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) noexcept {
-  uint16_t* out = target;
-  switch (Kernel()) {
-#if defined(__SSE2__)
-    case TranscodeKernel::kSsse3:
-    case TranscodeKernel::kSse2:
-      out = Sse2Utf32ToUtf16(source, count, out);
-      break;
-#endif
-    default:
-      for (uint64_t i = 0; i < count; ++i) out = PutUtf16(source[i], out);
-      break;
-  }
+  uint16_t* out = Kernels().utf32_to_utf16(source, count, target);
   *out = 0;
   return static_cast<uint64_t>(out - target);
 }
@@ -111,36 +92,20 @@ uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) n
     return 0;
   }
   Utf8Cursor cursor{source, length, 0, target};
-  bool whole = false;
-  switch (Kernel()) {
-#if defined(__SSE2__)
-    case TranscodeKernel::kSsse3:
-      whole = Ssse3Utf8ToUtf16(cursor);
-      break;
-    case TranscodeKernel::kSse2:
-      whole = Sse2Utf8ToUtf16(cursor);
-      break;
-#endif
-    default:
-      whole = PortableUtf8ToUtf16(cursor);
-      break;
-  }
+  const bool whole = Kernels().utf8_to_utf16(cursor);
   if (!whole && IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", cursor.position);
   *cursor.out = 0;
   return static_cast<uint32_t>(cursor.out - target);
 }
 
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
-#if defined(__SSE2__)
-  Sse2WidenAscii(bytes, count, units);
-#else
-  for (uint64_t i = 0; i < count; ++i) units[i] = bytes[i];
-#endif
+  Kernels().widen_ascii(bytes, count, units);
 }
 
 bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept {
-  if (kernel < TranscodeKernel::kDetect || kernel > BestKernel()) return false;
-  g_kernel.store(static_cast<int32_t>(kernel), std::memory_order_relaxed);
+  const TranscodeKernelTable* kernels = KernelsOf(kernel);
+  if (kernels == nullptr) return false;
+  g_kernels.store(kernels, std::memory_order_relaxed);
   return true;
 }
 

@@ -460,20 +460,7 @@ TEST_P(TranscodeEqualityTest, Utf32PseudoRandomMixes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
-                         ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
-                                           TranscodeKernel::kSsse3),
-                         [](const auto& row) { return std::string(KernelName(row.param)); });
-
-TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
-  InProcessPlugin plugin;
-  EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kScalar));
-  EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
-  EXPECT_FALSE(SetTranscodeKernelForTesting(static_cast<TranscodeKernel>(99)));
-}
-
-TEST(WidenAsciiTest, ZeroExtendsEveryByteAndWritesNoFurther) {
-  InProcessPlugin plugin;
+TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) {
   Bytes bytes(300);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   for (size_t offset = 0; offset < 16; ++offset) {
@@ -485,6 +472,18 @@ TEST(WidenAsciiTest, ZeroExtendsEveryByteAndWritesNoFurther) {
       ASSERT_EQ(units, expected) << "offset " << offset << ", count " << count;
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
+                         ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
+                                           TranscodeKernel::kSsse3),
+                         [](const auto& row) { return std::string(KernelName(row.param)); });
+
+TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
+  InProcessPlugin plugin;
+  EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kScalar));
+  EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
+  EXPECT_FALSE(SetTranscodeKernelForTesting(static_cast<TranscodeKernel>(99)));
 }
 
 }  // namespace

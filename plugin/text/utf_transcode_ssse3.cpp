@@ -1,42 +1,36 @@
-#include "text/utf_transcode_x86.h"
+// The SSSE3 kernel: any blend of one- to four-byte UTF-8 sequences in a 16-byte
+// block, gathered with byte shuffles, and blocks of eight three-byte sequences;
+// the UTF-32 conversion and the widening are the SSE2 kernel's. Its functions
+// carry the target attribute themselves, so that the shared SSE2 pieces stay
+// safe on processors without SSSE3.
+
+#include "text/utf_transcode_kernels.h"
+#include "text/utf_transcode_sse2_blocks.h"
 
 #if defined(__SSE2__)
 
-#include <cpuid.h>
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace qel {
+namespace ssse3 {
 namespace {
 
-__m128i Load16(const void* at) noexcept { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-
-void Store8Units(uint16_t* out, __m128i units) noexcept {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-}
-
-__m128i Bytes(uint8_t byte) noexcept { return _mm_set1_epi8(static_cast<char>(byte)); }
-
-__m128i Words(uint16_t word) noexcept { return _mm_set1_epi16(static_cast<int16_t>(word)); }
-
-__m128i Dwords(uint32_t dword) noexcept { return _mm_set1_epi32(static_cast<int32_t>(dword)); }
-
-uint32_t Mask(__m128i lanes) noexcept { return static_cast<uint32_t>(_mm_movemask_epi8(lanes)); }
-
-// Per byte: 0xFF where `bytes` is at least `floor`, unsigned.
-__m128i AtLeast(__m128i bytes, uint8_t floor) noexcept {
-  return _mm_cmpeq_epi8(_mm_max_epu8(bytes, Bytes(floor)), bytes);
-}
-
-// Per byte: 0xFF where `bytes` is at most `ceiling`, unsigned.
-__m128i AtMost(__m128i bytes, uint8_t ceiling) noexcept {
-  return _mm_cmpeq_epi8(_mm_min_epu8(bytes, Bytes(ceiling)), bytes);
-}
-
-__m128i Equal(__m128i bytes, uint8_t byte) noexcept { return _mm_cmpeq_epi8(bytes, Bytes(byte)); }
+using sse2::AtLeast;
+using sse2::AtMost;
+using sse2::Bytes;
+using sse2::Equal;
+using sse2::FourByteBlock;
+using sse2::Load16;
+using sse2::Mask;
+using sse2::Store8Units;
+using sse2::Utf8Tail;
+using sse2::WidenAsciiBlocks;
+using sse2::Words;
 
 // Writes exactly the first `count` units of `units`, count at most 8.
 void StoreFirstUnits(uint16_t* out, __m128i units, uint32_t count) noexcept {
@@ -56,89 +50,6 @@ void StoreFirstUnits(uint16_t* out, __m128i units, uint32_t count) noexcept {
     out += 2;
   }
   if ((count & 1) != 0) *out = static_cast<uint16_t>(_mm_cvtsi128_si32(units));
-}
-
-void Widen16(__m128i bytes, uint16_t* out) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  Store8Units(out, _mm_unpacklo_epi8(bytes, zero));
-  Store8Units(out + 8, _mm_unpackhi_epi8(bytes, zero));
-}
-
-// Converts 16 bytes that are eight two-byte sequences; false, writing nothing, otherwise.
-// Widens whole 16-byte blocks of ASCII, two at a time while it can, up to the first block
-// that holds another byte or the last whole block.
-[[gnu::always_inline]] inline void WidenAsciiBlocks(const uint8_t* source, uint32_t length,
-                                                    uint32_t& position, uint16_t*& out) noexcept {
-  for (; length - position >= 32; position += 32, out += 32) {
-    const __m128i bytes = Load16(source + position);
-    const __m128i more = Load16(source + position + 16);
-    if (Mask(_mm_or_si128(bytes, more)) != 0) break;
-    Widen16(bytes, out);
-    Widen16(more, out + 16);
-  }
-  for (; length - position >= 16; position += 16, out += 16) {
-    const __m128i bytes = Load16(source + position);
-    if (Mask(bytes) != 0) break;
-    Widen16(bytes, out);
-  }
-}
-
-bool TwoByteBlock(__m128i bytes, uint16_t* out) noexcept {
-  // Each 16-bit lane holds a lead byte (low half) and what must be its continuation.
-  const __m128i shape = _mm_and_si128(bytes, Words(0xC0E0));
-  const __m128i lead_payload = _mm_and_si128(bytes, Words(0x001F));
-  // Payloads 0 and 1 are the leads C0 and C1, which start only overlong forms.
-  const __m128i legal =
-      _mm_and_si128(_mm_cmpeq_epi16(shape, Words(0x80C0)), _mm_cmpgt_epi16(lead_payload, Words(1)));
-  if (Mask(legal) != 0xFFFF) return false;
-  const __m128i trail_payload = _mm_and_si128(_mm_srli_epi16(bytes, 8), Words(0x003F));
-  Store8Units(out, _mm_or_si128(_mm_slli_epi16(lead_payload, 6), trail_payload));
-  return true;
-}
-
-// Converts 16 bytes that are four four-byte sequences; false, writing nothing, otherwise.
-bool FourByteBlock(__m128i bytes, uint16_t* out) noexcept {
-  // Each 32-bit lane holds a lead byte F0 to F7 (lowest) and three continuations.
-  const __m128i shape =
-      _mm_cmpeq_epi32(_mm_and_si128(bytes, Dwords(0xC0C0C0F8)), Dwords(0x808080F0));
-  const __m128i value =
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(bytes, Dwords(0x07)), 18),
-                                _mm_slli_epi32(_mm_and_si128(bytes, Dwords(0x3F00)), 4)),
-                   _mm_or_si128(_mm_and_si128(_mm_srli_epi32(bytes, 10), Dwords(0x0FC0)),
-                                _mm_and_si128(_mm_srli_epi32(bytes, 24), Dwords(0x3F))));
-  const __m128i offset = _mm_sub_epi32(value, Dwords(kFirstSupplementary));
-  // Overlong forms wrap below zero and values past U+10FFFF reach 2^20 here.
-  const __m128i in_range =
-      _mm_cmpeq_epi32(_mm_and_si128(offset, Dwords(0xFFF00000)), _mm_setzero_si128());
-  if (Mask(_mm_and_si128(shape, in_range)) != 0xFFFF) return false;
-  const __m128i high = _mm_add_epi32(_mm_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
-  const __m128i low =
-      _mm_add_epi32(_mm_and_si128(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase));
-  Store8Units(out, _mm_or_si128(high, _mm_slli_epi32(low, 16)));
-  return true;
-}
-
-// Converts what is left when fewer than 16 bytes remain.
-bool Utf8Tail(Utf8Cursor& cursor) noexcept {
-  const uint8_t* const source = cursor.source;
-  const uint32_t length = cursor.length;
-  uint32_t position = cursor.position;
-  uint16_t* out = cursor.out;
-  if (length - position >= 8) {
-    const __m128i bytes =
-        _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(source + position)));
-    if (Mask(bytes) == 0) {
-      Store8Units(out, _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-      position += 8;
-      out += 8;
-    }
-  }
-  while (position < length) {
-    if (!Utf8Step(source, length, position, out)) break;
-  }
-  cursor.position = position;
-  cursor.out = out;
-  return position == length;
 }
 
 // Indexed by a mask of 8 unit lanes: the byte shuffle that gathers the marked
@@ -361,52 +272,8 @@ uint32_t CutBefore(uint32_t fault_bits, uint32_t starts, uint32_t consumed) noex
   return Compact(first, second, keep, consumed);
 }
 
-}  // namespace
-
-bool ProcessorHasSsse3() noexcept {
-  unsigned int eax = 0;
-  unsigned int ebx = 0;
-  unsigned int ecx = 0;
-  unsigned int edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
-}
-
-bool Sse2Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
-  const uint8_t* const source = cursor.source;
-  const uint32_t length = cursor.length;
-  uint32_t position = cursor.position;
-  uint16_t* out = cursor.out;
-  while (length - position >= 16) {
-    const __m128i bytes = Load16(source + position);
-    const uint32_t high_bits = Mask(bytes);
-    const uint8_t lead = source[position];
-    if (high_bits == 0) {
-      Widen16(bytes, out);
-      position += 16;
-      out += 16;
-    } else if ((lead >= 0xC2 && lead <= 0xDF && TwoByteBlock(bytes, out)) ||
-               (lead >= 0xF0 && FourByteBlock(bytes, out))) {
-      position += 16;
-      out += 8;
-    } else {
-      // The ASCII bytes before the first other one, then steps through the block.
-      const auto ascii = static_cast<uint32_t>(__builtin_ctz(high_bits));
-      for (uint32_t i = 0; i < ascii; ++i) out[i] = source[position + i];
-      const uint32_t stop = position + 16;
-      position += ascii;
-      out += ascii;
-      if (!Utf8StepsUntil(stop, cursor, position, out)) return false;
-    }
-  }
-  cursor.position = position;
-  cursor.out = out;
-  return Utf8Tail(cursor);
-}
-
-namespace {
-
 // Every kind of block; the caller has seen one that is not all ASCII.
-[[gnu::noinline]] [[gnu::target("ssse3")]] bool Ssse3MixedUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
+[[gnu::noinline]] [[gnu::target("ssse3")]] bool MixedUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
   const uint8_t* const source = cursor.source;
   const uint32_t length = cursor.length;
   uint32_t position = cursor.position;
@@ -459,11 +326,9 @@ namespace {
   return Utf8Tail(cursor);
 }
 
-}  // namespace
-
-bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
-  // ASCII at the start and short texts, the most common strings, without the
-  // setup of the mixed kernel.
+// UTF-8 to UTF-16: ASCII at the start and short texts, the most common strings,
+// without the setup of the mixed kernel.
+bool Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
   const uint8_t* const source = cursor.source;
   const uint32_t length = cursor.length;
   uint32_t position = cursor.position;
@@ -471,68 +336,17 @@ bool Ssse3Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
   WidenAsciiBlocks(source, length, position, out);
   cursor.position = position;
   cursor.out = out;
-  return length - position >= 16 ? Ssse3MixedUtf8ToUtf16(cursor) : Utf8Tail(cursor);
+  return length - position >= 16 ? MixedUtf8ToUtf16(cursor) : Utf8Tail(cursor);
 }
 
-uint16_t* Sse2Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  // The units of `values` and `more` if all are below U+10000: biased into the
-  // signed range, such values survive the saturating pack.
-  const auto pack = [](__m128i values, __m128i more) {
-    const __m128i bias = Dwords(0x8000);
-    return _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(values, bias), _mm_sub_epi32(more, bias)),
-                         Words(0x8000));
-  };
-  // Zero if every value is below U+10000 and its unit no surrogate.
-  const auto refused = [](__m128i values, __m128i more, __m128i units) {
-    return _mm_or_si128(_mm_srli_epi32(_mm_or_si128(values, more), 16),
-                        _mm_cmpeq_epi16(_mm_and_si128(units, Words(0xF800)), Words(0xD800)));
-  };
-  uint64_t i = 0;
-  while (count - i >= 4) {
-    const __m128i values = Load16(source + i);
-    if (source[i] < kFirstSupplementary) {
-      if (count - i >= 8) {
-        const __m128i more = Load16(source + i + 4);
-        const __m128i units = pack(values, more);
-        if (Mask(_mm_cmpeq_epi8(refused(values, more, units), zero)) == 0xFFFF) {
-          Store8Units(out, units);
-          i += 8;
-          out += 8;
-          continue;
-        }
-      }
-      const __m128i units = pack(values, values);
-      if (Mask(_mm_cmpeq_epi8(refused(values, values, units), zero)) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
-        i += 4;
-        out += 4;
-        continue;
-      }
-    } else {
-      // From U+10000 to U+10FFFF: a surrogate pair each.
-      const __m128i offset = _mm_sub_epi32(values, Dwords(kFirstSupplementary));
-      if (Mask(_mm_cmpeq_epi32(_mm_and_si128(offset, Dwords(0xFFF00000)), zero)) == 0xFFFF) {
-        const __m128i high = _mm_add_epi32(_mm_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
-        const __m128i low =
-            _mm_add_epi32(_mm_and_si128(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase));
-        Store8Units(out, _mm_or_si128(high, _mm_slli_epi32(low, 16)));
-        i += 4;
-        out += 8;
-        continue;
-      }
-    }
-    for (uint64_t end = i + 4; i < end; ++i) out = PutUtf16(source[i], out);
-  }
-  for (; i < count; ++i) out = PutUtf16(source[i], out);
-  return out;
-}
+}  // namespace
+}  // namespace ssse3
 
-void Sse2WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
-  uint64_t i = 0;
-  for (; count - i >= 16; i += 16) Widen16(Load16(bytes + i), units + i);
-  for (; i < count; ++i) units[i] = bytes[i];
-}
+const TranscodeKernelTable kSsse3Kernels = {
+    ssse3::Utf8ToUtf16,
+    sse2::Utf32ToUtf16,
+    sse2::WidenAscii,
+};
 
 }  // namespace qel
 
