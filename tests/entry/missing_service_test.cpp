@@ -424,7 +424,9 @@ struct ServiceRow {
 
 // Every service the plug-in binds (the table of plugin/entry/host_services.cpp, LenB, and the
 // two the start sequence asks for itself) and what a host without it costs: every answer not
-// named here is the complete host's.
+// named here is the complete host's. A host without a release service (PluginDisposeStringData,
+// REALUnlockString, REALUnlockObject) answers as the complete host and keeps what it handed
+// over, which the accounting allows exactly.
 const ServiceRow kServiceRows[] = {
     {"PluginRegisterClass", {{kClasses, kNotRegistered}}, {}, {}},
     {"PluginRegisterClassExtension", {}, {}, {{kFolderItemMembers, kNotRegistered}}},
@@ -443,8 +445,6 @@ const ServiceRow kServiceRows[] = {
     // Every path is then left to the host's conversion, which cannot read unknown bytes.
     {"REALGetStringEncoding", {{{kKindUnknown}, "nil"}}, {}, {}},
     {"PluginGetStringData", kConversionLost, {}, {}},
-    // Without a release the host keeps what it handed over (the accounting allows exactly
-    // that), and every answer stays the complete host's.
     {"PluginDisposeStringData", {}, {}, {}},
     {"StringGetCString", kStoredBytesLost, {}, {}},
     {"REALLoadGlobalMethod", kStoredBytesLost, {}, {}},  // LenB is found through it
