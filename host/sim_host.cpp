@@ -215,15 +215,25 @@ struct SimHost::Services {
     return *kept;
   }
 
+  // A new reference for the plug-in, counted by the service that hands it over.
+  template <typename Handle>
+  static Handle Handed(const char* service, Handle handle) {
+    if (handle != nullptr) ++Host().handed_over_[service];
+    return handle;
+  }
+
   static HostString BuildString(const void* bytes, uint32_t length) {
     Host().Record("REALBuildString");
-    return Host().MakeString(std::string(static_cast<const char*>(bytes), length),
-                             kREALTextEncodingUnknown);
+    return Handed("REALBuildString",
+                  Host().MakeString(std::string(static_cast<const char*>(bytes), length),
+                                    kREALTextEncodingUnknown));
   }
 
   static HostString BuildStringWithEncoding(const void* bytes, uint32_t length, uint32_t encoding) {
     Host().Record("REALBuildStringWithEncoding");
-    return Host().MakeString(std::string(static_cast<const char*>(bytes), length), encoding);
+    return Handed(
+        "REALBuildStringWithEncoding",
+        Host().MakeString(std::string(static_cast<const char*>(bytes), length), encoding));
   }
 
   static HostString ConvertString(HostString s, uint32_t encoding) {
@@ -237,7 +247,7 @@ struct SimHost::Services {
       host.Fault("REALConvertString: the bytes are not text in their encoding");
       converted = source->bytes;
     }
-    return host.MakeString(converted, encoding);
+    return Handed("REALConvertString", host.MakeString(converted, encoding));
   }
 
   static void SetStringEncoding(HostString s, uint32_t encoding) {
@@ -264,7 +274,11 @@ struct SimHost::Services {
         std::make_unique<std::string>(WithTail(std::move(text), string->quirks.unterminated));
     record->data = held->data();
     record->length = length;
-    host.string_data_[record] = std::move(held);
+    // A record filled again without being handed back: what it held stays the host's.
+    auto& slot = host.string_data_[record];
+    if (slot != nullptr) host.abandoned_string_data_.push_back(std::move(slot));
+    slot = std::move(held);
+    Handed("PluginGetStringData", record);
     return host.config_.true_word;
   }
 
@@ -321,7 +335,7 @@ struct SimHost::Services {
 
   static HostObject NewInstance(const char* class_name) {
     Host().Record("PluginNewInstance");
-    return Host().MakeInstance(Text(class_name));
+    return Handed("PluginNewInstance", Host().MakeInstance(Text(class_name)));
   }
 
   static uint64_t SetPropValueString(HostObject object, const char* name, HostString value) {
@@ -370,7 +384,7 @@ struct SimHost::Services {
     auto it = o->properties.find("Path");
     HostString path = it != o->properties.end() ? std::get<HostString>(it->second) : nullptr;
     if (path != nullptr) LockString(path);  // a new reference for the caller
-    return path;
+    return Handed("REALpathFromFolderItem", path);
   }
 };
 
@@ -497,6 +511,11 @@ int SimHost::ResolverCalls(const std::string& name) const {
   return it != resolver_calls_.end() ? it->second : 0;
 }
 
+int SimHost::HandedOver(const std::string& service) const {
+  auto it = handed_over_.find(service);
+  return it != handed_over_.end() ? it->second : 0;
+}
+
 int SimHost::ServiceCalls(const std::string& name) const {
   return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
                                         [&](const ServiceCall& c) { return c.service == name; }));
@@ -614,8 +633,31 @@ std::vector<std::string> SimHost::LiveHandles() const {
     lines.push_back("string \"" + shown + "\" (encoding " + encoding + "), " +
                     references(string.refs));
   }
-  for (size_t i = 0; i < string_data_.size(); ++i) lines.push_back("string data record");
+  for (size_t i = 0; i < HeldStringData(); ++i) lines.push_back("string data record");
   return lines;
+}
+
+SimHost::LiveCounts SimHost::CountLive() const {
+  LiveCounts counts;
+  std::map<const void*, int> held;  // references that live objects' properties hold
+  for (const auto& entry : objects_) {
+    for (const auto& [name, value] : entry.second->properties) {
+      if (auto s = std::get_if<HostString>(&value); s != nullptr && *s != nullptr) ++held[*s];
+      if (auto o = std::get_if<HostObject>(&value); o != nullptr && *o != nullptr) ++held[*o];
+    }
+  }
+  auto unheld = [&](const void* handle, int refs) {
+    auto it = held.find(handle);
+    return refs - (it != held.end() ? it->second : 0);
+  };
+  for (const auto& [handle, object] : objects_) {
+    counts.object_references[object->class_name] += unheld(handle, object->refs);
+  }
+  for (const auto& [handle, string] : strings_) {
+    counts.string_references += unheld(handle, string->refs);
+  }
+  counts.string_data_records = static_cast<int>(HeldStringData());
+  return counts;
 }
 
 const ClassDefinition* SimHost::FindClass(const std::string& name) const {

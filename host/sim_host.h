@@ -149,6 +149,8 @@ class SimHost {
   const std::vector<RaisedException>& raised() const { return raised_; }
   std::optional<uint32_t> registered_plugin_version() const { return registered_plugin_version_; }
   int ResolverCalls(const std::string& name) const;
+  // Every name the resolver was asked for, with how often.
+  const std::map<std::string, int>& resolver_calls() const { return resolver_calls_; }
   int ServiceCalls(const std::string& name) const;
   void ClearDebugLines() { debug_lines_.clear(); }
   // From now on the resolver answers `name` (or "LenB") as a host with or without it would.
@@ -164,7 +166,8 @@ class SimHost {
   int RefCount(const void* handle) const;  // 0 for a handle that is not alive
   size_t LiveObjects() const { return objects_.size(); }
   size_t LiveStrings() const { return strings_.size(); }
-  size_t HeldStringData() const { return string_data_.size(); }  // records not yet handed back
+  // Records filled and not yet handed back.
+  size_t HeldStringData() const { return string_data_.size() + abandoned_string_data_.size(); }
 
   // A registered class-extension, module or global method by its declaration as registered.
   struct Member {
@@ -209,6 +212,17 @@ class SimHost {
   void ReleaseCallerReferences();
   // Every string, object and string-data record alive, one line each.
   std::vector<std::string> LiveHandles() const;
+  // What is alive, counted: references to objects by class name, references to strings
+  // less those a live object's properties hold (they go with the object), and records.
+  struct LiveCounts {
+    std::map<std::string, int> object_references;
+    int string_references = 0;
+    int string_data_records = 0;
+  };
+  LiveCounts CountLive() const;
+  // How many new references the host handed to the plug-in through `service`: strings from
+  // the builds, conversions and folder item paths, instances, filled string data records.
+  int HandedOver(const std::string& service) const;
 
   // For the resolver and the debugger capture, which reach the active host.
   void* HostResolverAnswer(const char* name);
@@ -246,9 +260,11 @@ class SimHost {
   std::map<const void*, std::unique_ptr<Object>> objects_;
   std::map<const void*, std::unique_ptr<String>> strings_;
   std::map<const void*, std::unique_ptr<std::string>> string_data_;  // by StringData record
+  std::vector<std::unique_ptr<std::string>> abandoned_string_data_;  // never to be handed back
   std::map<const void*, int> caller_references_;
   std::vector<ServiceCall> calls_;
   std::map<std::string, int> resolver_calls_;
+  std::map<std::string, int> handed_over_;
   std::vector<std::string> debug_lines_;
   std::vector<std::string> faults_;
   std::vector<RaisedException> raised_;

@@ -81,8 +81,8 @@ Fn Bind(Service service) noexcept {
 // The host answers a Boolean in its lowest byte; the rest of the word is noise.
 bool HostBoolean(uint64_t answer) noexcept { return (answer & 0xFF) != 0; }
 
-// A service that hands over something to give back is used only where the host can take
-// it back: what could not be given back would stay for good.
+// A lock is taken only where the host can also take it back: one it could not would stay for
+// good, and a holder that locked nothing must unlock nothing.
 bool HostTakesBack(Service release) noexcept { return Bind<void*>(release) != nullptr; }
 
 }  // namespace
@@ -111,19 +111,19 @@ bool HostRegistersModules() { return Bind<void*>(kPluginRegisterModule) != nullp
 
 HostString REALBuildString(const void* bytes, uint32_t length) {
   using Fn = HostString (*)(const void*, uint32_t);
-  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildString) : nullptr;
+  Fn fn = Bind<Fn>(kREALBuildString);
   return fn != nullptr ? fn(bytes, length) : nullptr;
 }
 
 HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length, TextEncoding encoding) {
   using Fn = HostString (*)(const void*, uint32_t, uint32_t);
-  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALBuildStringWithEncoding) : nullptr;
+  Fn fn = Bind<Fn>(kREALBuildStringWithEncoding);
   return fn != nullptr ? fn(bytes, length, encoding) : nullptr;
 }
 
 HostString REALConvertString(HostString s, TextEncoding encoding) {
   using Fn = HostString (*)(HostString, uint32_t);
-  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALConvertString) : nullptr;
+  Fn fn = Bind<Fn>(kREALConvertString);
   return fn != nullptr ? fn(s, encoding) : nullptr;
 }
 
@@ -140,7 +140,7 @@ TextEncoding REALGetStringEncoding(HostString s) {
 
 bool PluginGetStringData(HostString s, TextEncoding encoding, StringData* record) {
   using Fn = uint64_t (*)(HostString, uint32_t, StringData*);
-  Fn fn = HostTakesBack(kPluginDisposeStringData) ? Bind<Fn>(kPluginGetStringData) : nullptr;
+  Fn fn = Bind<Fn>(kPluginGetStringData);
   return fn != nullptr && HostBoolean(fn(s, encoding, record));
 }
 
@@ -175,7 +175,7 @@ void REALUnlockObject(HostObject object) {
 
 HostObject PluginNewInstance(const char* class_name) {
   using Fn = HostObject (*)(const char*);
-  Fn fn = HostTakesBack(kREALUnlockObject) ? Bind<Fn>(kPluginNewInstance) : nullptr;
+  Fn fn = Bind<Fn>(kPluginNewInstance);
   return fn != nullptr ? fn(class_name) : nullptr;
 }
 
@@ -198,7 +198,7 @@ void RuntimeRaiseException(HostObject exception) {
 
 HostString REALpathFromFolderItem(HostObject folder_item) {
   using Fn = HostString (*)(HostObject);
-  Fn fn = HostTakesBack(kREALUnlockString) ? Bind<Fn>(kREALpathFromFolderItem) : nullptr;
+  Fn fn = Bind<Fn>(kREALpathFromFolderItem);
   return fn != nullptr ? fn(folder_item) : nullptr;
 }
 

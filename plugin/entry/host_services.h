@@ -4,9 +4,9 @@
 // One wrapper per host service, named as the host names it. Each binds its
 // service on first use and keeps it; while the host lacks the service the
 // wrapper answers null, false, 0 or nothing, and asks again next time.
-// A service that hands over a new string, object or string data answers the
-// same while the host lacks the service that takes it back (REALUnlockString,
-// REALUnlockObject, PluginDisposeStringData), so nothing stays for good.
+// A service that hands over a new string, object or string data is called
+// whenever the host has it; where the host lacks the service that takes it
+// back, the release does nothing and the host keeps what it handed over.
 // Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>

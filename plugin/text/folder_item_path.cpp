@@ -37,7 +37,7 @@ const uint16_t* FolderItemPath::UnixFilePathUTF16() noexcept {
       utf16_path_ = FolderItemToUTF16Path(folder_item_);
     } else {
       if (IsDebugging()) LogMessage("UnixFilePathUTF16 path...");
-      utf16_path_ = HostStringToUTF16Copy(path_string_);
+      utf16_path_ = PathStringToUTF16Copy(path_string_);
     }
   }
   return static_cast<const uint16_t*>(utf16_path_);
@@ -46,18 +46,28 @@ const uint16_t* FolderItemPath::UnixFilePathUTF16() noexcept {
 void* FolderItemToUTF16Path(HostObject folder_item) noexcept {
   if (folder_item == nullptr) return nullptr;
   ScopedHostString path(REALpathFromFolderItem(folder_item));
-  return HostStringToUTF16Copy(path.get());
+  return PathStringToUTF16Copy(path.get());
 }
 
-void* HostStringToUTF16Copy(HostString s) noexcept {
+namespace {
+
+// The view's UTF-16 in a new block; null also where `whole_only` and decoding stopped short.
+void* Utf16Copy(HostString s, bool whole_only) noexcept {
   if (s == nullptr) return nullptr;
   rbText view(s);
   const uint16_t* units = view.DataUTF16();
   const int64_t n = view.LengthUTF16();
+  if (whole_only && view.StoppedShortUTF16()) return nullptr;
   // Four zero units close the copy: the block's last 8 bytes, left zero.
   ZeroedBlock copy(n * 2 + 8);
   if (copy) std::memcpy(copy.get(), units, static_cast<size_t>(n) * 2);
   return copy.Release();
 }
+
+}  // namespace
+
+void* HostStringToUTF16Copy(HostString s) noexcept { return Utf16Copy(s, false); }
+
+void* PathStringToUTF16Copy(HostString path) noexcept { return Utf16Copy(path, true); }
 
 }  // namespace qel

@@ -29,8 +29,12 @@ class FolderItemPath {
 // A new zeroed block holding the item's path as UTF-16 and four zero units,
 // or null; the caller releases it with FreeZeroed.
 [[nodiscard]] void* FolderItemToUTF16Path(HostObject folder_item) noexcept;
-// The same for the text of any host string.
+// The same for the text of any host string; UTF-8 that cannot be decoded to
+// its end gives the text before the first bad sequence.
 [[nodiscard]] void* HostStringToUTF16Copy(HostString s) noexcept;
+// The same for a path held as a host string, but null where its UTF-8 cannot
+// be decoded to its end: the text before the bad sequence names another file.
+[[nodiscard]] void* PathStringToUTF16Copy(HostString path) noexcept;
 
 }  // namespace qel
 

@@ -111,6 +111,11 @@ int64_t rbText::LengthUTF16() noexcept {
   return form_lengths_[kUtf16Form];
 }
 
+bool rbText::StoppedShortUTF16() noexcept {
+  if (form_lengths_[kUtf16Form] < 0) MakeUTF16();
+  return stopped_short_;
+}
+
 void rbText::Reset() noexcept {
   string_ = nullptr;
   string_held_ = false;
@@ -124,6 +129,7 @@ void rbText::Reset() noexcept {
   std::memset(form_records_, 0, sizeof form_records_);
   kind_ = kSingleByteClean;
   encoding_ = kREALTextEncodingASCII;
+  stopped_short_ = false;
 }
 
 void rbText::MakeEmpty(int form) noexcept {
@@ -222,8 +228,11 @@ void rbText::MakeUTF16() noexcept {
     const int64_t m = form_lengths_[kUtf8Form];
     if (m > 0) {
       if (void* block = AllocZeroed(m * 2 + 16)) {
-        const uint32_t units = Utf8ToUtf16(static_cast<const uint8_t*>(form_data_[kUtf8Form]),
-                                           static_cast<uint32_t>(m), static_cast<uint16_t*>(block));
+        bool read_whole = true;
+        const uint32_t units = Utf8ToUtf16WithStop(
+            static_cast<const uint8_t*>(form_data_[kUtf8Form]), static_cast<uint32_t>(m),
+            static_cast<uint16_t*>(block), &read_whole);
+        stopped_short_ = !read_whole;
         ReplaceBlock(kUtf16Form, block);
         form_data_[kUtf16Form] = block;
         form_lengths_[kUtf16Form] = units;

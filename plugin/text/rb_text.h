@@ -24,6 +24,9 @@ class rbText {
   const uint16_t* DataUTF16() noexcept;
   // Units before the zero unit.
   int64_t LengthUTF16() noexcept;
+  // True when the UTF-16 ends where decoding stopped at an ill-formed or truncated UTF-8
+  // sequence, short of the text's end: it holds only the text before that sequence.
+  bool StoppedShortUTF16() noexcept;
 
   // What the view knows about the stored bytes.
   enum TextKind : uint32_t {
@@ -61,6 +64,7 @@ class rbText {
   uint8_t held_[kForms];  // the record holds host data to hand back
   TextEncoding encoding_;
   uint32_t kind_;
+  bool stopped_short_;  // decoding the UTF-8 form stopped before its end
   uint64_t second_guard_;
 };
 

@@ -87,12 +87,20 @@ uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) 
 }
 
 uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept {
+  bool read_whole = false;
+  return Utf8ToUtf16WithStop(source, length, target, &read_whole);
+}
+
+uint32_t Utf8ToUtf16WithStop(const uint8_t* source, uint32_t length, uint16_t* target,
+                             bool* read_whole) noexcept {
+  *read_whole = true;
   if (length == 0) {
     if (target != nullptr) *target = 0;
     return 0;
   }
   Utf8Cursor cursor{source, length, 0, target};
   const bool whole = Kernels().utf8_to_utf16(cursor);
+  *read_whole = whole;
   if (!whole && IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", cursor.position);
   *cursor.out = 0;
   return static_cast<uint32_t>(cursor.out - target);

@@ -32,6 +32,10 @@ uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) 
 // its offset while debugging. `target` holds length + 1 units and may be null
 // only when `length` is 0. Returns units written, terminator excluded.
 uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
+// Utf8ToUtf16, telling in *read_whole whether the input was read to its end: false where it
+// stopped at an ill-formed or truncated sequence.
+uint32_t Utf8ToUtf16WithStop(const uint8_t* source, uint32_t length, uint16_t* target,
+                             bool* read_whole) noexcept;
 
 // Zero-extends the `count` bytes at `bytes` into `count` units at `units`.
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;

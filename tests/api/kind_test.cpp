@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,38 @@ TEST_F(KindTest, FolderItemWithoutPathIsNil) {
   EXPECT_EQ(kind_(item), nullptr);
   EXPECT_EQ(host_->RefCount(item), 1);
   host_->Release(item);
+  EXPECT_TRUE(host_->raised().empty());
+}
+
+// A UTF-8 path whose decoding stops short names no file: the text before the stop would name
+// another one, such as the folder above. What the decoding drops or keeps without stopping is
+// read as ever.
+TEST_F(KindTest, PathThatCannotBeDecodedWholeIsNil) {
+  const std::string folder = (folder_.path() / "").u8string();  // with its separator
+  ASSERT_FALSE(ShellSays(folder_.path()).empty());
+  const std::string notes = ShellSays(folder_.path() / "notes.txt");
+  const struct {
+    const char* name;
+    std::string path;
+    std::optional<std::string> kind;
+    std::optional<size_t> stop;  // the offset the decoder reports
+  } kRows[] = {
+      {"IllFormedAfterTheFolder", folder + "\xE9notes.txt", std::nullopt, folder.size()},
+      {"TruncatedAfterTheFile", folder + "notes.txt\xE2\x82", std::nullopt, folder.size() + 9},
+      {"ByteOrderMarkDropped", folder + "\xEF\xBB\xBFnotes.txt", notes, std::nullopt},
+      {"ZeroByteEndsTheName", folder + std::string("notes.txt\0\xC3\xA9", 12), notes, std::nullopt},
+  };
+  ASSERT_TRUE(host_->SetModuleProperty("QelGlobalsKVX", "Debugging", true));
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    host_->ClearDebugLines();
+    EXPECT_EQ(Kind(row.path, kREALTextEncodingUTF8), row.kind);
+    std::vector<std::string> expected = {"KVX Debug: UnixFilePathUTF16 file...",
+                                         "KVX Debug: Try UTF8 to UTF16 conversion..."};
+    if (row.stop)
+      expected.push_back("KVX Debug: Illegal UTF-8 sequence! " + std::to_string(*row.stop));
+    EXPECT_EQ(host_->debug_lines(), expected);
+  }
   EXPECT_TRUE(host_->raised().empty());
 }
 

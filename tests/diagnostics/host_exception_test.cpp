@@ -108,24 +108,24 @@ TEST(RaiseHostExceptionTest, NullOrEmptyTextGivesAnEmptyMessage) {
   }
 }
 
-// What the host could not take back is not made: no message without REALUnlockString, no
-// exception at all without REALUnlockObject.
-TEST(RaiseHostExceptionTest, HostThatCannotTakeBackKeepsNothing) {
+// A host that cannot take back the message or the instance still gets the whole exception;
+// it keeps what it could not take back.
+TEST(RaiseHostExceptionTest, HostThatCannotTakeBackStillGetsTheException) {
   const struct {
     const char* missing;
-    size_t raised;
-  } kRows[] = {{"REALUnlockString", 1}, {"REALUnlockObject", 0}};
+    testing::Leftovers kept;
+  } kRows[] = {{"REALUnlockString", {0, 1, 0}}, {"REALUnlockObject", {1, 0, 0}}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.missing);
     sim::HostConfig config;
     config.missing = {row.missing};
     InProcessPlugin plugin(config);
     RaiseHostException("NilObjectException", "folderitem is nil");
-    ASSERT_EQ(plugin.host().raised().size(), row.raised);
-    if (row.raised != 0) {
-      EXPECT_EQ(plugin.host().raised()[0].class_name, "NilObjectException");
-      EXPECT_EQ(plugin.host().raised()[0].message, std::optional<std::string>(""));
-    }
+    ASSERT_EQ(plugin.host().raised().size(), 1u);
+    EXPECT_EQ(plugin.host().raised()[0].class_name, "NilObjectException");
+    EXPECT_EQ(plugin.host().raised()[0].message, "folderitem is nil");
+    EXPECT_EQ(plugin.host().raised()[0].error_number, 0);
+    plugin.Allow(row.kept);
   }
 }
 

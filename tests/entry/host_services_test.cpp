@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "support/in_process_plugin.h"
 
@@ -88,30 +90,47 @@ TEST(HostServicesTest, LocksOnlyWhereTheHostCanAlsoUnlock) {
   }
 }
 
-// A new reference the host could not take back would stay for good: while the host lacks the
-// service that gives it back, the services that hand one over answer as missing, unasked.
-TEST(HostServicesTest, HandsOverNothingTheHostCouldNotTakeBack) {
+// A service that hands something over is called whenever the host has it, also where the
+// host lacks the service that would take it back: the host then keeps what it handed over.
+TEST(HostServicesTest, HandsOverWhatTheHostCannotTakeBack) {
   const struct {
     const char* missing;
     std::function<void(sim::SimHost&)> ask;
+    testing::Leftovers kept;
   } kRows[] = {
       {"REALUnlockString",
        [](sim::SimHost& host) {
-         EXPECT_EQ(REALBuildString("abc", 3), nullptr);
-         EXPECT_EQ(REALBuildStringWithEncoding("abc", 3, kREALTextEncodingUTF8), nullptr);
+         HostString built = REALBuildString("abc", 3);
+         EXPECT_EQ(host.BytesOf(built), "abc");
+         HostString tagged = REALBuildStringWithEncoding("abc", 3, kREALTextEncodingUTF8);
+         EXPECT_EQ(host.EncodingOf(tagged), kREALTextEncodingUTF8);
          HostString s = host.NewString("abc", kREALTextEncodingUTF8);
-         EXPECT_EQ(REALConvertString(s, kREALTextEncodingUTF16), nullptr);
-         EXPECT_EQ(REALpathFromFolderItem(host.NewFolderItem("/tmp/a", kREALTextEncodingUTF8)),
-                   nullptr);
-       }},
+         EXPECT_EQ(host.EncodingOf(REALConvertString(s, kREALTextEncodingUTF16)),
+                   kREALTextEncodingUTF16);
+         HostString path =
+             REALpathFromFolderItem(host.NewFolderItem("/tmp/a", kREALTextEncodingUTF8));
+         EXPECT_EQ(host.BytesOf(path), "/tmp/a");
+         for (HostString given : {built, tagged, path}) REALUnlockString(given);  // do nothing
+       },
+       {0, 4, 0}},
       {"REALUnlockObject",
-       [](sim::SimHost&) { EXPECT_EQ(PluginNewInstance("RuntimeException"), nullptr); }},
+       [](sim::SimHost& host) {
+         HostObject e = PluginNewInstance("RuntimeException");
+         EXPECT_NE(e, nullptr);
+         RuntimeRaiseException(e);
+         REALUnlockObject(e);  // does nothing
+         EXPECT_EQ(host.RefCount(e), 1);
+       },
+       {1, 0, 0}},
       {"PluginDisposeStringData",
        [](sim::SimHost& host) {
          StringData record = {};
-         EXPECT_FALSE(PluginGetStringData(host.NewString("abc", kREALTextEncodingUTF8),
-                                          kREALTextEncodingUTF8, &record));
-       }},
+         ASSERT_TRUE(PluginGetStringData(host.NewString("abc", kREALTextEncodingUTF8),
+                                         kREALTextEncodingUTF8, &record));
+         EXPECT_EQ(std::string(static_cast<const char*>(record.data), record.length), "abc");
+         PluginDisposeStringData(&record);  // does nothing
+       },
+       {0, 0, 1}},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.missing);
@@ -119,7 +138,72 @@ TEST(HostServicesTest, HandsOverNothingTheHostCouldNotTakeBack) {
     config.missing = {row.missing};
     InProcessPlugin plugin(config);
     row.ask(plugin.host());
-    EXPECT_TRUE(plugin.host().calls().empty());
+    plugin.Allow(row.kept);
+    EXPECT_TRUE(plugin.host().faults().empty());
+  }
+}
+
+// A service that hands something over is asked for alone, whatever else the host has; only a
+// lock asks for the unlock that would take it back as well. What was handed over goes back to
+// the host here by the host's own hand, which asks the resolver nothing.
+TEST(HostServicesTest, EachWrapperAsksForItsOwnServiceAtFirstUse) {
+  using Names = std::map<std::string, int>;
+  const struct {
+    const char* name;
+    std::function<void(sim::SimHost&)> use;
+    Names asked;
+  } kRows[] = {
+      {"REALBuildString",
+       [](sim::SimHost& host) {
+         for (int i = 0; i < 2; ++i) host.ReleaseString(REALBuildString("abc", 3));
+       },
+       {{"REALBuildString", 1}}},
+      {"REALBuildStringWithEncoding",
+       [](sim::SimHost& host) {
+         host.ReleaseString(REALBuildStringWithEncoding("abc", 3, kREALTextEncodingUTF8));
+       },
+       {{"REALBuildStringWithEncoding", 1}}},
+      {"REALConvertString",
+       [](sim::SimHost& host) {
+         HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+         host.ReleaseString(REALConvertString(s, kREALTextEncodingUTF16));
+       },
+       {{"REALConvertString", 1}}},
+      {"REALpathFromFolderItem",
+       [](sim::SimHost& host) {
+         host.ReleaseString(
+             REALpathFromFolderItem(host.NewFolderItem("/tmp/a", kREALTextEncodingUTF8)));
+       },
+       {{"REALpathFromFolderItem", 1}}},
+      {"PluginGetStringData",
+       [](sim::SimHost& host) {
+         StringData record = {};
+         HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+         EXPECT_TRUE(PluginGetStringData(s, kREALTextEncodingUTF16, &record));
+         PluginDisposeStringData(&record);
+       },
+       {{"PluginGetStringData", 1}, {"PluginDisposeStringData", 1}}},
+      {"PluginNewInstance",
+       [](sim::SimHost& host) { host.Release(PluginNewInstance("RuntimeException")); },
+       {{"PluginNewInstance", 1}}},
+      {"REALLockString",
+       [](sim::SimHost& host) {
+         HostString s = host.NewString("abc", kREALTextEncodingUTF8);
+         if (REALLockString(s)) REALUnlockString(s);
+       },
+       {{"REALLockString", 1}, {"REALUnlockString", 1}}},
+      {"REALLockObject",
+       [](sim::SimHost& host) {
+         HostObject o = host.NewInstance("FolderItem");
+         if (REALLockObject(o)) REALUnlockObject(o);
+       },
+       {{"REALLockObject", 1}, {"REALUnlockObject", 1}}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    InProcessPlugin plugin;
+    row.use(plugin.host());
+    EXPECT_EQ(plugin.host().resolver_calls(), row.asked);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "support/case_name.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
+#include "support/nothing_held.h"
 
 namespace qel {
 namespace {
@@ -143,6 +144,8 @@ class Player {
 
   // The Message of every exception raised that had one.
   const std::set<std::string>& messages() const { return messages_; }
+  // The member results that were strings, each a reference the host handed over and got back.
+  int strings_taken() const { return strings_taken_; }
 
  private:
   // A FolderItem member by its declaration as the extension record stores it, on either route.
@@ -317,6 +320,7 @@ class Player {
     if (s == nullptr) return "nil";
     std::string text = "\"" + host_.BytesOf(s) + "\"";
     host_.ReleaseString(s);
+    ++strings_taken_;
     return text;
   }
   std::string TakeObject(HostObject o) {
@@ -337,15 +341,18 @@ class Player {
   sim::SimHost& host_;
   const Files& files_;
   std::set<std::string> messages_;
+  int strings_taken_ = 0;
 };
 
 struct HostAnswers {
   Answers answers;
   std::set<std::string> messages;
+  testing::Leftovers leftovers;  // what the host could not take back, all of what it keeps
 };
 
 // Loads the plug-in into a host of this configuration and asks every member, with
-// Debugging off and, where it can be reached, once more with it on: the same answers.
+// Debugging off and, where it can be reached, once more with it on: the same answers. At the
+// end the host holds exactly what it cannot take back, and nothing else.
 HostAnswers AskHost(const sim::HostConfig& config, const Files& files) {
   testing::LoadedHost host = testing::LoadPlugin(config);
   Player player(*host, files);
@@ -361,6 +368,8 @@ HostAnswers AskHost(const sim::HostConfig& config, const Files& files) {
   };
   asked.answers[kDebugging] = {{"", player.AskDebugging(same_while_debugging)}};
   asked.messages = player.messages();
+  asked.leftovers = testing::CannotTakeBack(*host, player.strings_taken());
+  host.get_deleter().allowed = asked.leftovers;
   return asked;
 }
 
@@ -415,7 +424,9 @@ struct ServiceRow {
 
 // Every service the plug-in binds (the table of plugin/entry/host_services.cpp, LenB, and the
 // two the start sequence asks for itself) and what a host without it costs: every answer not
-// named here is the complete host's.
+// named here is the complete host's. A host without a release service (PluginDisposeStringData,
+// REALUnlockString, REALUnlockObject) answers as the complete host and keeps what it handed
+// over, which the accounting allows exactly.
 const ServiceRow kServiceRows[] = {
     {"PluginRegisterClass", {{kClasses, kNotRegistered}}, {}, {}},
     {"PluginRegisterClassExtension", {}, {}, {{kFolderItemMembers, kNotRegistered}}},
@@ -434,13 +445,13 @@ const ServiceRow kServiceRows[] = {
     // Every path is then left to the host's conversion, which cannot read unknown bytes.
     {"REALGetStringEncoding", {{{kKindUnknown}, "nil"}}, {}, {}},
     {"PluginGetStringData", kConversionLost, {}, {}},
-    {"PluginDisposeStringData", kConversionLost, {}, {}},
+    {"PluginDisposeStringData", {}, {}, {}},
     {"StringGetCString", kStoredBytesLost, {}, {}},
     {"REALLoadGlobalMethod", kStoredBytesLost, {}, {}},  // LenB is found through it
     {"REALLockString", {}, {}, {}},
-    {"REALUnlockString", {{kOnNil, kRaisedWithoutMessage}, {kKindOfItems, "nil"}}, {}, {}},
+    {"REALUnlockString", {}, {}, {}},
     {"REALLockObject", {}, {}, {}},
-    {"REALUnlockObject", {{kOnNil, kRaisedNothing}}, {}, {}},
+    {"REALUnlockObject", {}, {}, {}},
     {"PluginNewInstance", {{kOnNil, kRaisedNothing}}, {}, {}},
     {"REALSetPropValueString", {{kOnNil, kRaisedWithoutMessage}}, {}, {}},
     {"REALSetPropValueInteger", {}, {}, {}},
@@ -526,12 +537,16 @@ size_t Width(const std::string& text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void PrintMatrix(const Route& route, const std::vector<std::pair<std::string, Answers>>& rows) {
+constexpr const char* kLeftHead = "Left behind";
+
+void PrintMatrix(const Route& route, const std::vector<std::pair<std::string, HostAnswers>>& rows) {
   std::vector<std::vector<std::string>> lines = {{"missing service"}};
   for (const auto& head : kHeads) lines[0].emplace_back(head.first);
-  for (const auto& [service, answers] : rows) {
+  lines[0].emplace_back(kLeftHead);
+  for (const auto& [service, asked] : rows) {
     lines.push_back({service});
-    for (const auto& column : answers) lines.back().push_back(Cell(column));
+    for (const auto& column : asked.answers) lines.back().push_back(Cell(column));
+    lines.back().push_back(testing::Describe(asked.leftovers));
   }
   std::vector<size_t> widths(lines[0].size(), 0);
   for (const auto& line : lines) {
@@ -553,17 +568,19 @@ void PrintMatrix(const Route& route, const std::vector<std::pair<std::string, An
 TEST(MissingServiceMatrixTest, PrintsWhatEachMissingServiceCosts) {
   const Files files;
   for (const Route& route : {kModuleRoute, kClassExtensionRoute}) {
-    std::vector<std::pair<std::string, Answers>> rows;
-    rows.emplace_back("(none)", AskHost(Lacking(route, nullptr), files).answers);
+    std::vector<std::pair<std::string, HostAnswers>> rows;
+    rows.emplace_back("(none)", AskHost(Lacking(route, nullptr), files));
     for (const ServiceRow& row : kServiceRows) {
       SCOPED_TRACE(std::string(route.name) + " without " + row.service);
-      rows.emplace_back(row.service, AskHost(Lacking(route, row.service), files).answers);
+      rows.emplace_back(row.service, AskHost(Lacking(route, row.service), files));
     }
     PrintMatrix(route, rows);
   }
   std::printf("\nColumns (an item names %s or %s in each encoding that can hold its path):\n",
               kAsciiFile, kNonAsciiFile);
   for (const auto& [head, meaning] : kHeads) std::printf("  %-13s %s\n", head, meaning);
+  std::printf("  %-13s %s\n", kLeftHead,
+              "what the host still holds at the end, all of it what it cannot take back");
   std::fflush(stdout);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,27 +18,45 @@ namespace {
 using testing::InProcessPlugin;
 
 struct RewriteCase {
-  const char* name;
+  std::string name;
   std::string input;
-  const char* expected;  // null: does not fit
+  std::optional<std::string> expected;  // nullopt: does not fit
 };
 void PrintTo(const RewriteCase& row, std::ostream* out) { *out << row.name; }
+
+// A row at the edge of the buffer: a declaration whose name grows until its rewrite holds
+// `length` characters, `in` after the name becoming `out`. "Fits" or "Fails" joins the name.
+RewriteCase AtLength(const char* form, size_t length, bool fits, const std::string& in,
+                     const std::string& out) {
+  const std::string name(length - out.size(), 'N');
+  return {std::string(form) + (fits ? "Fits" : "Fails") + std::to_string(length), name + in,
+          fits ? std::optional<std::string>(name + out) : std::nullopt};
+}
+
+void ExpectRewrite(const RewriteCase& row, const char* result) {
+  if (!row.expected) {
+    EXPECT_EQ(result, nullptr);
+  } else {
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(std::string(result), *row.expected);
+  }
+}
 
 class MakeExtendsDeclarationTest : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(MakeExtendsDeclarationTest, PutsTheExtendedObjectFirst) {
   char* result = MakeExtendsDeclaration(GetParam().input.c_str(), "FolderItem");
-  if (GetParam().expected == nullptr) {
-    EXPECT_EQ(result, nullptr);
-  } else {
-    ASSERT_NE(result, nullptr);
-    EXPECT_STREQ(result, GetParam().expected);
-  }
+  ExpectRewrite(GetParam(), result);
   FreeText(result);
 }
 
-// "(extends ref as FolderItem)" adds 27 characters; 999 is the most a declaration may hold.
-const std::string kLongestName(999 - 27, 'N');
+// The whole buffer holds a bare name's rewrite, 999 characters and the terminator; a name cut
+// at "(" or a blank leaves its tail one character less, so those forms fit 998.
+const std::string kBare = "(extends ref as FolderItem)";
+const std::string kParameters = "(force as boolean) as integer";
+const std::string kExtendedParameters = "(extends ref as FolderItem, force as boolean) as integer";
+const std::string kResult = " as integer";
+const std::string kExtendedResult = "(extends ref as FolderItem) as integer";
 
 const RewriteCase kExtendsCases[] = {
     {"NoParameters", "FlushVolumeKVX as integer",
@@ -46,37 +66,44 @@ const RewriteCase kExtendsCases[] = {
     {"NameAlone", "Refresh", "Refresh(extends ref as FolderItem)"},
     {"EmptyParameterList", "Name() as Integer", "Name(extends ref as FolderItem) as Integer"},
     {"EmptyParameterListAlone", "Name()", "Name(extends ref as FolderItem)"},
-    {"OneTooLong", kLongestName + "N", nullptr},
-    {"TwoThousandCharacters", "F(" + std::string(2000, 'a') + ") as integer", nullptr},
-    {"TwoThousandBeforeTheBlank", std::string(2000, 'b') + " as integer", nullptr},
+    AtLength("NameAlone", 999, true, "", kBare),
+    AtLength("NameAlone", 1000, false, "", kBare),
+    AtLength("WithParameters", 998, true, kParameters, kExtendedParameters),
+    AtLength("WithParameters", 999, false, kParameters, kExtendedParameters),
+    AtLength("EmptyParameterList", 998, true, "() as integer", kExtendedResult),
+    AtLength("EmptyParameterList", 999, false, "() as integer", kExtendedResult),
+    AtLength("NoParameters", 998, true, kResult, kExtendedResult),
+    AtLength("NoParameters", 999, false, kResult, kExtendedResult),
+    {"TwoThousandCharacters", "F(" + std::string(2000, 'a') + ") as integer", std::nullopt},
+    {"TwoThousandBeforeTheBlank", std::string(2000, 'b') + " as integer", std::nullopt},
 };
 INSTANTIATE_TEST_SUITE_P(Table, MakeExtendsDeclarationTest, ::testing::ValuesIn(kExtendsCases),
                          testing::CaseName());
 
-TEST(MakeExtendsDeclarationTest, LongestNameFillsTheBuffer) {
-  char* result = MakeExtendsDeclaration(kLongestName.c_str(), "FolderItem");
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(std::string(result), kLongestName + "(extends ref as FolderItem)");
-  FreeText(result);
+class MakeAssignsDeclarationTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(MakeAssignsDeclarationTest, ReturnTypeBecomesTheAssignedValue) {
+  char form[kDeclarationBytes];
+  const bool made = MakeAssignsDeclaration(GetParam().input.c_str(), form);
+  ExpectRewrite(GetParam(), made ? form : nullptr);
 }
 
-TEST(MakeAssignsDeclarationTest, ReturnTypeBecomesTheAssignedValue) {
-  const struct {
-    const char* input;
-    const char* expected;
-  } kRows[] = {
-      {"Size(extends ref as FolderItem) as Integer",
-       "Size(extends ref as FolderItem, assigns value as Integer)"},
-      {"Size as Integer", "Size(assigns value as Integer)"},
-  };
-  for (const auto& row : kRows) {
-    char form[kDeclarationBytes];
-    ASSERT_TRUE(MakeAssignsDeclaration(row.input, form)) << row.input;
-    EXPECT_STREQ(form, row.expected);
-  }
-  char form[kDeclarationBytes];
-  EXPECT_FALSE(MakeAssignsDeclaration(("S(x) as " + std::string(1000, 'T')).c_str(), form));
-}
+// The setter forms fit 998 characters both ways, cut at ")" or at the first blank.
+const std::string kExtendedGetter = "(extends ref as FolderItem) as Integer";
+const std::string kExtendedSetter = "(extends ref as FolderItem, assigns value as Integer)";
+
+const RewriteCase kAssignsCases[] = {
+    {"ExtendsForm", "Size(extends ref as FolderItem) as Integer",
+     "Size(extends ref as FolderItem, assigns value as Integer)"},
+    {"NoParentheses", "Size as Integer", "Size(assigns value as Integer)"},
+    AtLength("ExtendsForm", 998, true, kExtendedGetter, kExtendedSetter),
+    AtLength("ExtendsForm", 999, false, kExtendedGetter, kExtendedSetter),
+    AtLength("NoParentheses", 998, true, " as Integer", "(assigns value as Integer)"),
+    AtLength("NoParentheses", 999, false, " as Integer", "(assigns value as Integer)"),
+    {"ThousandCharacterType", "S(x) as " + std::string(1000, 'T'), std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Table, MakeAssignsDeclarationTest, ::testing::ValuesIn(kAssignsCases),
+                         testing::CaseName());
 
 int64_t Getter(HostObject) { return 1; }
 void Setter(HostObject, int64_t) {}

@@ -1,9 +1,7 @@
 #include "support/in_process_plugin.h"
 
-#include "support/nothing_held.h"
-
 namespace qel::testing {
 
-InProcessPlugin::~InProcessPlugin() { ExpectNothingHeld(host()); }
+InProcessPlugin::~InProcessPlugin() { ExpectNothingHeld(host(), allowed_); }
 
 }  // namespace qel::testing

@@ -2,6 +2,7 @@
 #define QEL_TESTS_SUPPORT_IN_PROCESS_PLUGIN_H_
 
 #include "support/in_process_host.h"
+#include "support/nothing_held.h"
 
 namespace qel::testing {
 
@@ -13,6 +14,12 @@ class InProcessPlugin : public InProcessHost {
   ~InProcessPlugin();
   InProcessPlugin(const InProcessPlugin&) = delete;
   InProcessPlugin& operator=(const InProcessPlugin&) = delete;
+
+  // What the host lacking a release service may still hold at the end.
+  void Allow(const Leftovers& leftovers) { allowed_ = leftovers; }
+
+ private:
+  Leftovers allowed_;
 };
 
 }  // namespace qel::testing

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/nothing_held.h"
-
 namespace qel::testing {
 
 void ExpectNothingHeldThenDelete::operator()(sim::SimHost* host) const {
-  ExpectNothingHeld(*host);
+  ExpectNothingHeld(*host, allowed);
   delete host;
 }
 

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "sim_host.h"
+#include "support/nothing_held.h"
 
 namespace qel::testing {
 
-// Deletes a host only after expecting nothing held (support/nothing_held.h).
+// Deletes a host only after expecting nothing held (support/nothing_held.h) but what it
+// cannot take back: `host.get_deleter().allowed`.
 struct ExpectNothingHeldThenDelete {
+  Leftovers allowed;
   void operator()(sim::SimHost* host) const;
 };
 using LoadedHost = std::unique_ptr<sim::SimHost, ExpectNothingHeldThenDelete>;

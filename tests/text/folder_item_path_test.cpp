@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/debug_log.h"
+#include "platform/platform.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
 
@@ -108,6 +110,24 @@ TEST(FolderItemPathNoLockTest, ReadsThePathAndReleasesOnlyWhatItTook) {
   }
 }
 
+// Only a path gives up where decoding stops short; any other reader keeps the text before.
+TEST_F(FolderItemPathTest, OnlyAPathIsLostWhereDecodingStopsShort) {
+  SetDebugging(1);
+  HostString s = host().NewString(
+      "ab\xE9"
+      "cd",
+      kREALTextEncodingUTF8);
+  void* copy = HostStringToUTF16Copy(s);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(UnitsOf(static_cast<const uint16_t*>(copy)), u"ab");
+  FreeZeroed(copy);
+  EXPECT_EQ(PathStringToUTF16Copy(s), nullptr);
+  EXPECT_EQ(host().debug_lines(), (Lines{"KVX Debug: Try UTF8 to UTF16 conversion...",
+                                         "KVX Debug: Illegal UTF-8 sequence! 2",
+                                         "KVX Debug: Try UTF8 to UTF16 conversion...",
+                                         "KVX Debug: Illegal UTF-8 sequence! 2"}));
+}
+
 TEST_F(FolderItemPathTest, NullGivesNullWithoutAskingTheHost) {
   EXPECT_EQ(FolderItemToUTF16Path(nullptr), nullptr);
   EXPECT_EQ(HostStringToUTF16Copy(nullptr), nullptr);
@@ -118,7 +138,7 @@ struct PathCase {
   const char* name;
   std::string bytes;
   TextEncoding encoding;
-  std::u16string units;
+  std::optional<std::u16string> units;  // nullopt: no path
 };
 void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
 
@@ -136,12 +156,15 @@ TEST_P(FolderItemPathCopyTest, ArrivesAsUtf16AndEverythingGoesBackOnce) {
   {
     FolderItemPath holder(item);
     const uint16_t* path = holder.UnixFilePathUTF16();
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(UnitsOf(path), row.units);
-    for (size_t i = row.units.size(); i < row.units.size() + 4; ++i) {
-      EXPECT_EQ(path[i], 0) << "four zero units close the copy, unit " << i;
-    }
     EXPECT_EQ(host().RefCount(item), 2);
+    ASSERT_EQ(path != nullptr, row.units.has_value());
+    if (path != nullptr) {
+      const size_t n = row.units->size();
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(path), n), *row.units);
+      for (size_t i = n; i < n + 4; ++i) {
+        EXPECT_EQ(path[i], 0) << "four zero units close the copy, unit " << i;
+      }
+    }
   }
   EXPECT_EQ(host().RefCount(item), 1);
   EXPECT_EQ(host().ServiceCalls("REALUnlockObject"), 1);
@@ -157,6 +180,15 @@ const PathCase kPathCases[] = {
     {"WindowsLatin1FromHost", "C:\\caf\xE9", kREALTextEncodingWindowsLatin1, u"C:\\caf\u00E9"},
     {"Utf16FromHost", Utf16Bytes(u"C:\\\u00E9"), kREALTextEncodingUTF16, u"C:\\\u00E9"},
     {"EmptyPathNotNull", "", kREALTextEncodingUTF8, u""},
+    // The text before a sequence that stops the decoding names another file: no path at all.
+    {"Utf8IllFormedInsideNoPath", "/tmp/files/\xE9notes.txt", kREALTextEncodingUTF8, std::nullopt},
+    {"Utf8TruncatedAtTheEndNoPath", "/tmp/notes.txt\xE2\x82", kREALTextEncodingUTF8, std::nullopt},
+    {"AsciiTagWithHighByteNoPath", "/tmp/\xE9t\xE9", kREALTextEncodingASCII, std::nullopt},
+    // What the decoding drops or keeps without stopping stays as it was.
+    {"Utf8ByteOrderMarkDropped", "/tmp/\xEF\xBB\xBFnotes", kREALTextEncodingUTF8, u"/tmp/notes"},
+    {"Utf8FffeDropped", "/tmp/a\xEF\xBF\xBE\xC3\xA9", kREALTextEncodingUTF8, u"/tmp/a\u00E9"},
+    {"Utf8ZeroByteKept", std::string("/tmp/\xC3\xA9\0b", 9), kREALTextEncodingUTF8,
+     std::u16string(u"/tmp/\u00E9\0b", 8)},
 };
 INSTANTIATE_TEST_SUITE_P(Table, FolderItemPathCopyTest, ::testing::ValuesIn(kPathCases),
                          testing::CaseName());

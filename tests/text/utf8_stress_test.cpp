@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,13 @@ TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
     host->ClearDebugLines();
     HostObject item = host->NewFolderItem(lines[i], kREALTextEncodingUTF8);
-    // Nil or a type name: either will do for a path that names no file.
+    // Nil or a type name: either will do for a path that names no file; but one that cannot be
+    // decoded whole names none at all.
     HostString answer = kind(item);
+    const std::optional<size_t> stop = testing::ReadUtf8(lines[i]).stop;
+    if (stop) {
+      EXPECT_EQ(answer, nullptr) << "a path cut short at " << *stop;
+    }
     EXPECT_EQ(host->RefCount(item), 1) << "the folder item was left locked";
     host->Release(item);
     if (answer != nullptr) host->ReleaseString(answer);
@@ -68,9 +74,7 @@ TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
       if (line.compare(0, kIllegal.size(), kIllegal) == 0) reported.push_back(line);
     }
     std::vector<std::string> expected;
-    if (const auto stop = testing::ReadUtf8(lines[i]).stop) {
-      expected.push_back(kIllegal + std::to_string(*stop));
-    }
+    if (stop) expected.push_back(kIllegal + std::to_string(*stop));
     EXPECT_EQ(reported, expected);
   }
   EXPECT_EQ(host->LiveObjects(), 0u);

@@ -47,26 +47,36 @@ void PrintTo(const Utf8Case& row, std::ostream* out) { *out << row.name; }
 
 class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8Case> {
  protected:
-  static void ExpectConverted(const Utf8Case& row) {
+  static void ExpectConverted(const Utf8Case& row, bool telling_stop = false) {
     // Continuation bytes past the input would complete a cut-short sequence if read.
     std::vector<uint8_t> source = row.input;
     source.insert(source.end(), {0x80, 0x80, 0x80});
     std::vector<uint16_t> target = SentinelTarget(row.input.size() + 1);
     const auto length = static_cast<uint32_t>(row.input.size());
-    ExpectWritten(target, Utf8ToUtf16(source.data(), length, target.data()), row.units);
+    if (!telling_stop) {
+      ExpectWritten(target, Utf8ToUtf16(source.data(), length, target.data()), row.units);
+      return;
+    }
+    bool read_whole = row.stop.has_value();  // the wrong answer, until the call writes it
+    ExpectWritten(target, Utf8ToUtf16WithStop(source.data(), length, target.data(), &read_whole),
+                  row.units);
+    EXPECT_EQ(read_whole, !row.stop.has_value());
   }
 };
 
 TEST_P(Utf8ToUtf16Test, ConvertsAndLogsTheStopWhileDebugging) {
-  InProcessPlugin plugin;
-  SetDebugging(1);
-  ExpectConverted(GetParam());
-  std::vector<std::string> expected_lines;
-  if (GetParam().stop.has_value()) {
-    expected_lines.push_back("KVX Debug: Illegal UTF-8 sequence! " +
-                             std::to_string(*GetParam().stop));
+  for (const bool telling_stop : {false, true}) {
+    SCOPED_TRACE(telling_stop ? "Utf8ToUtf16WithStop" : "Utf8ToUtf16");
+    InProcessPlugin plugin;
+    SetDebugging(1);
+    ExpectConverted(GetParam(), telling_stop);
+    std::vector<std::string> expected_lines;
+    if (GetParam().stop.has_value()) {
+      expected_lines.push_back("KVX Debug: Illegal UTF-8 sequence! " +
+                               std::to_string(*GetParam().stop));
+    }
+    EXPECT_EQ(plugin.host().debug_lines(), expected_lines);
   }
-  EXPECT_EQ(plugin.host().debug_lines(), expected_lines);
 }
 
 TEST_P(Utf8ToUtf16Test, ConvertsAlikeAndLogsNothingWhenNotDebugging) {
