@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "entry/host_services.h"
+#include "abi/string_data.h"
 #include "host_platform.h"
 #include "text_conversion.h"
 

@@ -11,6 +11,7 @@
 #include "registration/class_registration.h"
 #include "registration/extensions.h"
 #include "registration/modules.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 namespace {

@@ -1,9 +1,9 @@
-#include "entry/host_services.h"
+#include "services/host_services.h"
 
 #include <cstddef>
 #include <iterator>
 
-#include "entry/plugin_state.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 namespace {
