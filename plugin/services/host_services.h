@@ -10,6 +10,7 @@
 // Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>
+#include <optional>
 
 #include "abi/definitions.h"
 #include "abi/handles.h"
@@ -21,6 +22,10 @@ namespace qel {
 // No number the host gives an encoding: a string's encoding when the host cannot tell it.
 // Unlike 0 (MacRoman) or kREALTextEncodingUnknown, it leaves reading the bytes to the host.
 constexpr TextEncoding kEncodingNotGiven = 0xFFFFFFFF;
+
+// The start sequence's: asked of the resolver each time, never kept.
+std::optional<double> REALGetRBVersion();  // nullopt while the host lacks it
+void RegisterPluginVersion(uint32_t version);
 
 // Registration, during the start sequence only.
 void PluginRegisterClass(ClassDefinition* record);
