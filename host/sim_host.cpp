@@ -458,8 +458,7 @@ bool SimHost::Load(const std::string& plugin_path, std::string* error) {
     return false;
   }
   library_ = std::make_unique<Library>(handle, copy_path);
-  using Main = void (*)(Resolver);
-  auto main = reinterpret_cast<Main>(library_->Symbol("REALPluginMain"));
+  auto main = reinterpret_cast<PluginMain>(library_->Symbol("REALPluginMain"));
   if (main == nullptr) {
     if (error != nullptr) *error = "no REALPluginMain in " + plugin_path;
     return false;
