@@ -1,11 +1,8 @@
 #ifndef QEL_ABI_HOST_SERVICE_LIST_H_
 #define QEL_ABI_HOST_SERVICE_LIST_H_
 
-// Every service the host offers the plug-in: X(name, result, parameters, found), with the name
-// the plug-in asks for, the C signature both sides compile against, and where it is found:
-// kResolver through the resolver REALPluginMain is given, kGlobalMethod through
-// REALLoadGlobalMethod by its declaration. A Boolean the host answers is a whole word of which
-// only the lowest byte counts (HostBooleanWord).
+// Every service the host offers the plug-in, as X(name, result, parameters, found): the name the
+// plug-in asks for, the C signature both sides compile against, and where the plug-in finds it.
 
 #include <cstdint>
 
@@ -13,6 +10,21 @@
 #include "abi/handles.h"
 #include "abi/string_data.h"
 #include "abi/text_encoding.h"
+
+namespace qel {
+
+// A Boolean the host answers: a whole word of which only the lowest byte counts.
+using HostBooleanWord = uint64_t;
+
+enum class FoundThrough {
+  kResolver,      // through the resolver REALPluginMain is given
+  kGlobalMethod,  // through REALLoadGlobalMethod, by its declaration
+};
+
+// The declaration REALLoadGlobalMethod finds LenB by, in no module.
+constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
+
+}  // namespace qel
 
 // clang-format off
 #define QEL_HOST_SERVICES(X)                                                                      \
@@ -43,26 +55,15 @@
   X(REALpathFromFolderItem, HostString, (HostObject), kResolver)
 // clang-format on
 
-namespace qel {
-
-using HostBooleanWord = uint64_t;
-
-enum class FoundThrough { kResolver, kGlobalMethod };
-
-// The declaration REALLoadGlobalMethod finds LenB by, in no module.
-constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
-
 // The C type of each service, by its name: service_function::REALBuildString. A name and a
 // parameter list cannot stand in parentheses.
-namespace service_function {
+namespace qel::service_function {
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define QEL_SERVICE_FUNCTION_TYPE(name, result, parameters, found) \
   using name = result(*) parameters;
 // NOLINTEND(bugprone-macro-parentheses)
 QEL_HOST_SERVICES(QEL_SERVICE_FUNCTION_TYPE)
 #undef QEL_SERVICE_FUNCTION_TYPE
-}  // namespace service_function
-
-}  // namespace qel
+}  // namespace qel::service_function
 
 #endif  // QEL_ABI_HOST_SERVICE_LIST_H_
