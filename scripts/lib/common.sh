@@ -1,7 +1,7 @@
 # Shared by the scripts: the packages the project needs, installed when missing.
 
 QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 clang-format clang-tidy valgrind
-              clang-14 libclang-rt-14-dev libbenchmark-dev llvm-14-dev libicu-dev)
+              clang-14 libclang-rt-14-dev libbenchmark-dev llvm-14-dev libicu-dev zip unzip)
 
 qel_ensure_packages() {
   local missing=() package
