@@ -281,8 +281,8 @@ PackageLayout CheckLayout(const std::vector<std::string>& entries,
   }
   const std::string& folder = folders[0];
   layout.top = Bare(folder);
-  const std::string stem =
-      suffixed ? package_name.substr(0, package_name.size() - suffix) : package_name;
+  std::string stem = package_name.substr(0, package_name.size() - (suffixed ? suffix : 0));
+  if (!suffixed) stem = stem.substr(0, stem.rfind('.'));  // whatever it ends in instead
   if (layout.top != stem) {
     judge.Warning(folder + ": the top folder's name differs from the package's, \"" + stem + "\"");
   }
