@@ -52,6 +52,30 @@ class Fields {
 // More names than any library exports: a count above it is a damaged header.
 constexpr uint64_t kMostNames = 1u << 20;
 
+struct MachineCode {
+  uint64_t code;  // as the format's header numbers the machine
+  Machine machine;
+};
+const MachineCode kPeMachines[] = {{0x014C, Machine::kX86},
+                                   {0x8664, Machine::kX86_64},
+                                   {0x01C4, Machine::kArm},
+                                   {0xAA64, Machine::kArm64}};
+const MachineCode kElfMachines[] = {
+    {3, Machine::kX86}, {62, Machine::kX86_64}, {40, Machine::kArm}, {183, Machine::kArm64}};
+// Mach-O CPU types: the 64-bit ones carry 0x01000000.
+const MachineCode kMachOMachines[] = {{7, Machine::kX86},
+                                      {0x01000007, Machine::kX86_64},
+                                      {12, Machine::kArm},
+                                      {0x0100000C, Machine::kArm64}};
+
+template <size_t N>
+Machine MachineOf(const MachineCode (&table)[N], uint64_t code) {
+  for (const MachineCode& entry : table) {
+    if (entry.code == code) return entry.machine;
+  }
+  return Machine::kOther;
+}
+
 // --- PE ---
 
 constexpr uint16_t kPeDllFlag = 0x2000;
@@ -77,22 +101,7 @@ BinaryInfo ReadPe(const Fields& f) {
   BinaryPart& part = info.parts.emplace_back();
   const uint64_t coff = pe + 4;
   part.machine_code = static_cast<uint32_t>(f.U16(coff));
-  switch (part.machine_code) {
-    case 0x014C:
-      part.machine = Machine::kX86;
-      break;
-    case 0x8664:
-      part.machine = Machine::kX86_64;
-      break;
-    case 0x01C4:
-      part.machine = Machine::kArm;
-      break;
-    case 0xAA64:
-      part.machine = Machine::kArm64;
-      break;
-    default:
-      break;
-  }
+  part.machine = MachineOf(kPeMachines, part.machine_code);
   part.is_library = (f.U16(coff + 18) & kPeDllFlag) != 0;
   const uint64_t section_count = f.U16(coff + 2);
   const uint64_t optional = coff + 20;
@@ -153,22 +162,7 @@ BinaryInfo ReadElf(std::string_view bytes) {
   BinaryPart& part = info.parts.emplace_back();
   part.is_library = f.U16(16) == kElfSharedObject;
   part.machine_code = static_cast<uint32_t>(f.U16(18));
-  switch (part.machine_code) {
-    case 3:
-      part.machine = Machine::kX86;
-      break;
-    case 62:
-      part.machine = Machine::kX86_64;
-      break;
-    case 40:
-      part.machine = Machine::kArm;
-      break;
-    case 183:
-      part.machine = Machine::kArm64;
-      break;
-    default:
-      break;
-  }
+  part.machine = MachineOf(kElfMachines, part.machine_code);
   const uint64_t section_table = f.Word(wide ? 0x28 : 0x20, wide);
   const uint64_t entry_size = f.U16(wide ? 0x3A : 0x2E);
   const uint64_t section_count = f.U16(wide ? 0x3C : 0x30);
@@ -209,25 +203,9 @@ BinaryInfo ReadElf(std::string_view bytes) {
 
 // --- Mach-O ---
 
-constexpr uint64_t kMachOWide = 0x01000000;  // the 64-bit bit of a CPU type
 constexpr uint64_t kMachODylib = 6;
 constexpr uint64_t kMachOBundle = 8;
 constexpr uint64_t kMachOSymbolTable = 0x2;
-
-Machine MachOMachine(uint64_t cpu_type) {
-  switch (cpu_type) {
-    case 7:
-      return Machine::kX86;
-    case 7 | kMachOWide:
-      return Machine::kX86_64;
-    case 12:
-      return Machine::kArm;
-    case 12 | kMachOWide:
-      return Machine::kArm64;
-    default:
-      return Machine::kOther;
-  }
-}
 
 // A thin Mach-O, or false when `bytes` is not one.
 bool ReadMachO(std::string_view bytes, BinaryPart* part) {
@@ -244,7 +222,7 @@ bool ReadMachO(std::string_view bytes, BinaryPart* part) {
   }
   const Fields f(bytes, big_endian);
   part->machine_code = static_cast<uint32_t>(f.U32(4));
-  part->machine = MachOMachine(part->machine_code);
+  part->machine = MachineOf(kMachOMachines, part->machine_code);
   const uint64_t file_type = f.U32(12);
   part->is_library = file_type == kMachODylib || file_type == kMachOBundle;
   const uint64_t command_count = f.U32(16);
@@ -298,7 +276,7 @@ BinaryInfo ReadFatMachO(const Fields& f) {
     const uint64_t at = 8 + entry * i;
     BinaryPart& part = info.parts.emplace_back();
     part.machine_code = static_cast<uint32_t>(f.U32(at));
-    part.machine = MachOMachine(part.machine_code);
+    part.machine = MachineOf(kMachOMachines, part.machine_code);
     const uint64_t offset = wide ? f.U64(at + 8) : f.U32(at + 8);
     const uint64_t size = wide ? f.U64(at + 16) : f.U32(at + 12);
     if (!f.Has(at, entry) || !f.Has(offset, size)) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,7 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
   for (long waited = 0;; ++waited) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (done < 0 && errno == EINTR) continue;
     if (done < 0 || waited * 20 >= kStartSeconds * 1000L) {
       outcome.timed_out = true;
       kill(-child, SIGKILL);
@@ -93,6 +95,8 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
   if (!outcome.timed_out && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   std::ifstream in(output_file, std::ios::binary);
   outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The child's own status when exec found no program.
+  if (outcome.exit_status == 127 && outcome.output.empty()) outcome.started = false;
   return outcome;
 }
 
@@ -184,12 +188,15 @@ std::string Registered(const Start& start) {
 }
 
 // The definitions with what may differ between platforms left out: data sizes and the offsets
-// a standard accessor reads at.
+// a standard accessor reads at (a function accessor's parameter stays).
 std::vector<std::string> Comparable(const std::vector<std::string>& definitions) {
-  static const std::regex kPlatformWords(", (data size|parameter) [0-9]+");
+  static const std::regex kDataSize(", data size [0-9]+");
+  static const std::regex kOffset(", parameter [0-9]+");
   std::vector<std::string> lines;
   for (const std::string& line : definitions) {
-    lines.push_back(std::regex_replace(line, kPlatformWords, ""));
+    std::string text = std::regex_replace(line, kDataSize, "");
+    if (text.find("er standard") != std::string::npos) text = std::regex_replace(text, kOffset, "");
+    lines.push_back(text);
   }
   return lines;
 }
@@ -214,10 +221,18 @@ class Checker {
       Problem("cannot make a scratch folder");
       return Finish();
     }
+    if (!fs::is_regular_file(package_)) {
+      Problem(package_ + ": no such file");
+      return Finish();
+    }
     const Outcome listing = qel::sim::Run({"unzip", "-Z1", package_}, scratch_.path() / "listing");
+    if (!listing.started) {
+      Problem("unzip cannot be run; install Debian's unzip");
+      return Finish();
+    }
     if (listing.exit_status != 0) {
-      const std::vector<std::string> said = Lines(listing.output);
-      Problem(package_ + ": unzip cannot list it" + (said.empty() ? "" : ": " + said.back()));
+      Problem(package_ + ": not a zip archive that unzip reads (it ends with status " +
+              std::to_string(listing.exit_status) + ")");
       return Finish();
     }
     const PackageLayout layout =
@@ -362,15 +377,18 @@ class Checker {
     const Outcome outcome = qel::sim::Run(argv, scratch_.path() / "start");
     Start start = ParseStart(outcome);
     if (!Judge(part, outcome, start)) return;
+    std::vector<std::string> asked;
     std::vector<std::string> missing;
     for (const auto& [name, offered] : start.services) {
+      if (std::find(asked.begin(), asked.end(), name) != asked.end()) continue;  // asked again
+      asked.push_back(name);
       if (!offered) missing.push_back(name);
     }
     if (!missing.empty()) {
       Warning(part.entry + ": asks for what this host does not offer: " + Joined(missing));
     }
     passed_.push_back(checked + "; " + how + ", registers " + Registered(start) + "; asked for " +
-                      Plural(start.services.size(), "service", "services") +
+                      Plural(asked.size(), "service", "services") +
                       (missing.empty() ? ", all offered"
                                        : ", " + std::to_string(missing.size()) + " not offered"));
     started_.push_back({part.platform, std::move(start)});
@@ -380,7 +398,7 @@ class Checker {
   bool Judge(const PackagePart& part, const Outcome& outcome, const Start& start) {
     const std::string& entry = part.entry;
     if (!outcome.started) {
-      Problem(entry + ": the host could not be run");
+      Problem(entry + ": the host that starts it could not be run");
     } else if (outcome.timed_out) {
       Problem(entry + ": still starting after " + std::to_string(kStartSeconds) + " seconds, " +
               LastService(start));

@@ -468,9 +468,9 @@ Resolver SimHost::HostResolver() const { return &ResolveThroughActiveHost; }
 
 void* SimHost::HostResolverAnswer(const char* name) {
   const std::string wanted = Text(name);
-  const bool first = ++resolver_calls_[wanted] == 1;
+  ++resolver_calls_[wanted];
   void* answer = Resolve(wanted);
-  if (first && config_.echo_service_requests) {
+  if (config_.echo_service_requests) {
     std::printf("service %s: %s\n", wanted.c_str(), answer != nullptr ? "offered" : "not offered");
     std::fflush(stdout);
   }

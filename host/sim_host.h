@@ -31,8 +31,8 @@ struct HostConfig {
   uint64_t true_word = 0x01;
   // Debugger strings are also printed to standard output as they arrive.
   bool echo_debug_lines = false;
-  // The first time the resolver is asked for a name, it is printed to standard output, marked
-  // offered or not, and flushed at once: a parent process sees the last one even after a crash.
+  // Each name the resolver is asked for is printed to standard output, marked offered or not,
+  // and flushed at once: a parent process sees the last one even after a crash.
   bool echo_service_requests = false;
   // Every service call is kept in calls(); a benchmark making millions turns this off.
   bool record_calls = true;
