@@ -21,10 +21,11 @@ qel_ensure_packages() {
   fi
 }
 
-# Ends the wine processes that this build's own prefix started, and only those.
+# Usage: qel_stop_wine BUILD_DIR
+# Ends the wine processes that the build's own prefix started, and only those, with the
+# wineserver its configure found.
 qel_stop_wine() {
-  local prefix=$1
-  [ -d "$prefix" ] && WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  if [ -x "$1/wine-stop" ]; then "$1/wine-stop"; fi
 }
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
