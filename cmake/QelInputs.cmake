@@ -1,5 +1,5 @@
-# What the build takes from this machine rather than from the project: each is a cache variable
-# with a default, checked when configuring so that a missing one is named before anything builds.
+# What the build takes from this machine rather than from the project, each given by a cache
+# variable and checked when configuring, so that a missing one is named before anything builds.
 
 # Stops the configure: what is missing, what needs it, then each way to give it (ARGN).
 function(qel_missing what needed_by)
