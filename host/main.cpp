@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_platform.h"
+#include "package_check.h"
 #include "sim_host.h"
 #include "text_conversion.h"
 
@@ -19,10 +20,13 @@ using qel::sim::SimHost;
 
 int Usage() {
   std::cerr
-      << "usage: qelhost inspect PLUGIN [HOST OPTION]...\n"
+      << "usage: qelhost inspect PLUGIN [HOST OPTION]... [--services]\n"
          "       qelhost run PLUGIN [HOST OPTION]... STEP...\n"
          "       qelhost kind PLUGIN [HOST OPTION]... [--path-encoding E] [--debug] PATH...\n"
+         "       qelhost check PACKAGE [--windows-host QELHOST_EXE]\n"
          "host options: --host-version V | --no-version-service, --missing SERVICE (repeatable)\n"
+         "inspect --services: first each name the plug-in asks the resolver for, as it\n"
+         "                    asks, offered or not\n"
          "steps:  call DECLARATION [nil]   call an extension, module or global method as\n"
          "                                 registered; an extension method gets a new\n"
          "                                 FolderItem, or nil\n"
@@ -31,7 +35,9 @@ int Usage() {
          "kind: what KindKVX answers for a folder item of each path; E is how the host\n"
          "      keeps the path: utf8 (default), utf16, ascii, windows-latin1 or unknown\n"
          "      (Windows Latin 1 bytes tagged with no encoding); --debug switches\n"
-         "      Debugging on and prints the debugger strings as they arrive\n";
+         "      Debugging on and prints the debugger strings as they arrive\n"
+         "check: the package's layout, each library's format, machine and entry, and the\n"
+         "       start of each part this machine loads (Windows x86-64 under wine)\n";
   return 2;
 }
 
@@ -298,11 +304,23 @@ int Kind(SimHost& host, const std::vector<std::string>& rest) {
 int Main(const std::vector<std::string>& args) {
   if (args.size() < 3) return Usage();
   const std::string& command = args[1];
+  if (command == "check") {
+    qel::sim::PackageCheckOptions options;
+    if (args.size() == 5 && args[3] == "--windows-host") {
+      options.windows_host = args[4];
+    } else if (args.size() != 3) {
+      return Usage();
+    }
+    return qel::sim::CheckPackage(args[2], options);
+  }
   if (command != "inspect" && command != "run" && command != "kind") return Usage();
   qel::sim::HostConfig config;
   std::vector<std::string> rest;
   if (!ParseHostOptions(args, 3, &config, &rest)) return Usage();
-  if (command == "inspect" && !rest.empty()) return Usage();
+  if (command == "inspect") {
+    config.echo_service_requests = rest.size() == 1 && rest[0] == "--services";
+    if (rest.size() != (config.echo_service_requests ? 1 : 0)) return Usage();
+  }
   // Under `kind --debug` the lines are shown where they arrive, between the answers.
   for (const std::string& word : rest)
     config.echo_debug_lines |= command == "kind" && word == "--debug";

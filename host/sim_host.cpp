@@ -473,6 +473,16 @@ Resolver SimHost::HostResolver() const { return &ResolveThroughActiveHost; }
 void* SimHost::HostResolverAnswer(const char* name) {
   const std::string wanted = Text(name);
   ++resolver_calls_[wanted];
+  void* answer = Resolve(wanted);
+  if (config_.echo_service_requests) {
+    std::printf("service %s: %s\n", wanted.c_str(), answer != nullptr ? "offered" : "not offered");
+    std::fflush(stdout);
+  }
+  return answer;
+}
+
+// Null for every name the host does not offer, as a host without it answers.
+void* SimHost::Resolve(const std::string& wanted) const {
   if (config_.resolver_answers_null || config_.missing.count(wanted) != 0) return nullptr;
   if (wanted == "REALGetRBVersion") {
     return config_.version ? reinterpret_cast<void*>(&Services::REALGetRBVersion) : nullptr;

@@ -31,6 +31,9 @@ struct HostConfig {
   uint64_t true_word = 0x01;
   // Debugger strings are also printed to standard output as they arrive.
   bool echo_debug_lines = false;
+  // Each name the resolver is asked for is printed to standard output, marked offered or not,
+  // and flushed at once: a parent process sees the last one even after a crash.
+  bool echo_service_requests = false;
   // Every service call is kept in calls(); a benchmark making millions turns this off.
   bool record_calls = true;
   // Run when the plug-in calls the named service, before it does anything: a test throws from here.
@@ -251,7 +254,7 @@ class SimHost {
   void DropCallerReference(const void* handle);
   // A handle whose last reference went: the caller must not still count one.
   void CheckGoneFromCaller(const void* handle, const char* service);
-  void* Resolve(const char* name);
+  void* Resolve(const std::string& name) const;
 
   HostConfig config_;
   std::unique_ptr<Library> library_;

@@ -1,11 +1,27 @@
 # Shared by the scripts: the packages the project needs, installed when missing.
 
-QEL_PACKAGES=(cmake g++ googletest g++-mingw-w64-x86-64-posix wine64 clang-format clang-tidy valgrind
-              clang-14 libclang-rt-14-dev libbenchmark-dev llvm-14-dev libicu-dev zip unzip)
+# The Debian packages by what needs them; each script asks for the groups it uses. A configure
+# with tests (every preset but fuzz) builds GoogleTest from its sources, and the win64 one finds
+# wine for them; the linux presets also configure the bench and the fuzzers' replays, hence
+# Google Benchmark, LLVM and ICU. The style tools and valgrind serve only the tests.
+declare -A QEL_PACKAGES=(
+  [linux]="cmake g++ googletest libbenchmark-dev llvm-14-dev libicu-dev"
+  [style]="clang-format clang-tidy"
+  [windows]="cmake googletest g++-mingw-w64-x86-64-posix wine64"
+  [valgrind]="valgrind"
+  [fuzz]="cmake clang-14 libclang-rt-14-dev libicu-dev"
+  [package]="zip unzip"
+)
 
+# Usage: qel_ensure_packages GROUP...
 qel_ensure_packages() {
-  local missing=() package
-  for package in "$@"; do
+  local wanted=() missing=() packages=() group package
+  for group in "$@"; do
+    [ -n "${QEL_PACKAGES[$group]+set}" ] || { echo "qel_ensure_packages: no group $group" >&2; exit 2; }
+    read -r -a packages <<<"${QEL_PACKAGES[$group]}"
+    wanted+=("${packages[@]}")
+  done
+  for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
   done
@@ -21,10 +37,11 @@ qel_ensure_packages() {
   fi
 }
 
-# Ends the wine processes that this build's own prefix started, and only those.
+# Usage: qel_stop_wine BUILD_DIR
+# Ends the wine processes that the build's own prefix started, and only those, with the
+# wineserver its configure found.
 qel_stop_wine() {
-  local prefix=$1
-  [ -d "$prefix" ] && WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  if [ -x "$1/wine-stop" ]; then "$1/wine-stop"; fi
 }
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

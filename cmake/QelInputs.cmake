@@ -1,0 +1,41 @@
+# What the build takes from this machine rather than from the project, each given by a cache
+# variable and checked when configuring, so that a missing one is named before anything builds.
+
+# Stops the configure: what is missing, what needs it, then each way to give it (ARGN).
+function(qel_missing what needed_by)
+  list(JOIN ARGN "\n  - " ways)
+  message(FATAL_ERROR "${what}\n${needed_by}\nTo give it:\n  - ${ways}")
+endfunction()
+
+# ICU's common library: a peer in the bench and a second opinion in the fuzzers, on Linux.
+macro(qel_find_icu needed_by)
+  find_package(ICU QUIET COMPONENTS uc)
+  if(NOT ICU_FOUND)
+    qel_missing("ICU's common library (libicuuc and unicode/*.h) was not found."
+                "${needed_by}"
+                "install the Debian package libicu-dev"
+                "or give its prefix, which holds include/unicode/ and lib/, with -DICU_ROOT=DIR")
+  endif()
+endmacro()
+
+if(BUILD_TESTING)
+  set(QEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+      "GoogleTest's sources, which the test programs build with this build's compiler")
+  if(NOT EXISTS "${QEL_GTEST_SOURCE_DIR}/CMakeLists.txt")
+    qel_missing("GoogleTest's sources were not found: QEL_GTEST_SOURCE_DIR is \"${QEL_GTEST_SOURCE_DIR}\", which holds no CMakeLists.txt."
+                "The test programs build GoogleTest from source with this build's compiler."
+                "install the Debian package googletest, which puts them in /usr/src/googletest"
+                "or give the folder with -DQEL_GTEST_SOURCE_DIR=DIR"
+                "or configure without the tests, -DBUILD_TESTING=OFF")
+  endif()
+
+  get_filename_component(qel_shared_data ${PROJECT_SOURCE_DIR}/../shared/data ABSOLUTE)
+  set(QEL_SHARED_DATA_DIR ${qel_shared_data} CACHE PATH
+      "Test data from outside the project; it holds UTF-8-test.txt")
+  if(NOT EXISTS "${QEL_SHARED_DATA_DIR}/UTF-8-test.txt")
+    qel_missing("The shared test data was not found: QEL_SHARED_DATA_DIR is \"${QEL_SHARED_DATA_DIR}\", which holds no UTF-8-test.txt."
+                "The transcoder and stress tests read UTF-8-test.txt, Markus Kuhn's UTF-8 decoder stress test, from there; it lies in shared/data beside the project's folder."
+                "give the folder that holds UTF-8-test.txt with -DQEL_SHARED_DATA_DIR=DIR"
+                "or configure without the tests, -DBUILD_TESTING=OFF")
+  endif()
+endif()

@@ -1,0 +1,479 @@
+#include "package_check.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "binary_format.h"
+#include "host_platform.h"
+#include "package_layout.h"
+
+namespace qel::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for wine to set up a fresh prefix; a plug-in that hangs at start is stopped.
+constexpr int kStartSeconds = 300;
+
+// A folder of our own under the system's temporary folder, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "qel-check-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Outcome {
+  bool started = false;
+  bool timed_out = false;
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+  std::string output;    // standard output and standard error, as they came
+};
+
+// Runs a program in a process group of its own, its output going to a file: wine's helpers,
+// which outlive the program, then hold no pipe of ours open.
+Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
+  Outcome outcome;
+  const pid_t child = fork();
+  if (child < 0) return outcome;
+  if (child == 0) {
+    setpgid(0, 0);
+    const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<char*> words;
+    for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    execvp(words[0], words.data());
+    _exit(127);
+  }
+  outcome.started = true;
+  int status = 0;
+  const timespec pause = {0, 20 * 1000 * 1000};
+  for (long waited = 0;; ++waited) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 || waited * 20 >= kStartSeconds * 1000L) {
+      outcome.timed_out = true;
+      kill(-child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    nanosleep(&pause, nullptr);
+  }
+  if (!outcome.timed_out && WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  if (!outcome.timed_out && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  std::ifstream in(output_file, std::ios::binary);
+  outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The child's own status when exec found no program.
+  if (outcome.exit_status == 127 && outcome.output.empty()) outcome.started = false;
+  return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Joined(const std::vector<std::string>& words, const char* separator = ", ") {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : separator) + word;
+  return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// What one part did when a host started it.
+struct Start {
+  bool done = false;  // REALPluginMain returned and the host described what was registered
+  std::vector<std::pair<std::string, bool>> services;  // asked for, in order; offered or not
+  std::vector<std::string> definitions;                // as qelhost inspect describes them
+  std::vector<std::string> faults;
+  std::string host_error;  // why the host could not start it
+  std::string crash;       // what wine says of an exception nobody caught
+};
+
+Start ParseStart(const Outcome& outcome) {
+  Start start;
+  bool in_definitions = false;
+  for (const std::string& line : Lines(outcome.output)) {
+    if (!in_definitions && StartsWith(line, "service ")) {
+      const size_t colon = line.rfind(": ");
+      if (colon != std::string::npos) {
+        start.services.emplace_back(line.substr(8, colon - 8), line.substr(colon + 2) == "offered");
+      }
+    } else if (StartsWith(line, "qelhost: ")) {
+      start.host_error = line.substr(9);
+    } else if (StartsWith(line, "wine: Unhandled ")) {
+      start.crash = line.substr(6, line.find(" (thread") - 6);
+    } else if (StartsWith(line, "plug-in interface version")) {
+      in_definitions = true;
+      start.done = true;
+    } else if (StartsWith(line, "HOST FAULT: ")) {
+      start.faults.push_back(line.substr(12));
+    } else if (in_definitions && !StartsWith(line, "debugger: ")) {
+      start.definitions.push_back(line);
+    }
+  }
+  start.done = start.done && outcome.signal == 0 && !outcome.timed_out;
+  return start;
+}
+
+std::string LastService(const Start& start) {
+  if (start.services.empty()) return "before asking for any service";
+  const auto& [name, offered] = start.services.back();
+  return "after asking for " + name + (offered ? "" : " (not offered)");
+}
+
+std::string Registered(const Start& start) {
+  size_t classes = 0, extensions = 0, modules = 0, methods = 0;
+  for (const std::string& line : start.definitions) {
+    if (StartsWith(line, "class extension ")) {
+      ++extensions;
+    } else if (StartsWith(line, "class ")) {
+      ++classes;
+    } else if (StartsWith(line, "module ")) {
+      ++modules;
+    } else if (StartsWith(line, "global method ")) {
+      ++methods;
+    }
+  }
+  std::vector<std::string> kinds;
+  if (classes != 0) kinds.push_back(Plural(classes, "class", "classes"));
+  if (extensions != 0) kinds.push_back(Plural(extensions, "class extension", "class extensions"));
+  if (modules != 0) kinds.push_back(Plural(modules, "module", "modules"));
+  if (methods != 0) kinds.push_back(Plural(methods, "global method", "global methods"));
+  return Joined(kinds);
+}
+
+// The definitions with what may differ between platforms left out: data sizes and the offsets
+// a standard accessor reads at (a function accessor's parameter stays).
+std::vector<std::string> Comparable(const std::vector<std::string>& definitions) {
+  static const std::regex kDataSize(", data size [0-9]+");
+  static const std::regex kOffset(", parameter [0-9]+");
+  std::vector<std::string> lines;
+  for (const std::string& line : definitions) {
+    std::string text = std::regex_replace(line, kDataSize, "");
+    if (text.find("er standard") != std::string::npos) text = std::regex_replace(text, kOffset, "");
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? "" : line.substr(first);
+}
+
+struct StartedPart {
+  const Platform* platform;
+  Start start;
+};
+
+class Checker {
+ public:
+  Checker(std::string package, PackageCheckOptions options)
+      : package_(std::move(package)), options_(std::move(options)) {}
+
+  int Run() {
+    if (scratch_.path().empty()) {
+      Problem("cannot make a scratch folder");
+      return Finish();
+    }
+    if (!fs::is_regular_file(package_)) {
+      Problem(package_ + ": no such file");
+      return Finish();
+    }
+    const Outcome listing = qel::sim::Run({"unzip", "-Z1", package_}, scratch_.path() / "listing");
+    if (!listing.started) {
+      Problem("unzip cannot be run; install Debian's unzip");
+      return Finish();
+    }
+    if (listing.exit_status != 0) {
+      Problem(package_ + ": not a zip archive that unzip reads (it ends with status " +
+              std::to_string(listing.exit_status) + ")");
+      return Finish();
+    }
+    const PackageLayout layout =
+        CheckLayout(Lines(listing.output), fs::path(package_).filename().string());
+    for (const Finding& finding : layout.findings) {
+      if (finding.severity == Finding::Severity::kProblem) {
+        Problem(finding.text);
+      } else {
+        Warning(finding.text);
+      }
+    }
+    if (!layout.parts.empty()) {
+      std::vector<std::string> folders;
+      for (const PackagePart& part : layout.parts) folders.push_back(part.platform->folder);
+      passed_.push_back("layout: " + layout.top + "/Build Resources/ holds " + Joined(folders));
+      const fs::path unpacked = scratch_.path() / "unpacked";
+      qel::sim::Run({"unzip", "-qq", package_, "-d", unpacked.string()}, scratch_.path() / "unzip");
+      for (const PackagePart& part : layout.parts) CheckPart(part, unpacked / part.entry);
+    }
+    CompareStarts();
+    return Finish();
+  }
+
+ private:
+  void Problem(const std::string& text) {
+    ++problems_;
+    std::printf("problem: %s\n", text.c_str());
+    std::fflush(stdout);
+  }
+  void Warning(const std::string& text) {
+    ++warnings_;
+    std::printf("warning: %s\n", text.c_str());
+    std::fflush(stdout);
+  }
+
+  int Finish() {
+    const std::string name = fs::path(package_).filename().string();
+    if (problems_ == 0) {
+      std::printf("%s: no problems%s\n", name.c_str(),
+                  warnings_ == 0 ? "" : (", " + Plural(warnings_, "warning", "warnings")).c_str());
+      for (const std::string& line : passed_) std::printf("  %s\n", line.c_str());
+      return 0;
+    }
+    std::printf("%s: %s%s\n", name.c_str(), Plural(problems_, "problem", "problems").c_str(),
+                warnings_ == 0 ? "" : (", " + Plural(warnings_, "warning", "warnings")).c_str());
+    return 1;
+  }
+
+  static std::string Described(BinaryFormat format, const std::vector<BinaryPart>& parts) {
+    std::vector<std::string> machines;
+    for (const BinaryPart& part : parts) machines.push_back(MachineName(format, part));
+    std::string text = FormatName(format);
+    if (!machines.empty()) text += " for " + Joined(machines, " and ");
+    return text;
+  }
+
+  static std::string Expected(const Platform& platform) {
+    std::vector<BinaryPart> parts(platform.machine_count);
+    for (size_t i = 0; i < platform.machine_count; ++i) parts[i].machine = platform.machines[i];
+    return Described(platform.format, parts);
+  }
+
+  // The headers and exports of one library, then its start where this machine can load it.
+  void CheckPart(const PackagePart& part, const fs::path& file) {
+    const Platform& platform = *part.platform;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      Problem(part.entry + ": unzip did not unpack it");
+      return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const BinaryInfo info = ReadBinary(bytes);
+    const std::string found = Described(info.format, info.parts);
+    bool fits = info.format == platform.format;
+    for (size_t i = 0; fits && i < platform.machine_count; ++i) {
+      fits = std::any_of(info.parts.begin(), info.parts.end(),
+                         [&](const BinaryPart& p) { return p.machine == platform.machines[i]; });
+    }
+    if (!fits || info.parts.size() != platform.machine_count) {
+      Problem(part.entry + ": " + found + ", where \"" + platform.folder + "\" takes " +
+              Expected(platform));
+      return;
+    }
+    bool exported = true;
+    for (const BinaryPart& p : info.parts) {
+      const std::string where =
+          info.parts.size() > 1 ? " in its " + MachineName(info.format, p) + " slice" : "";
+      if (!p.is_library) {
+        Problem(part.entry + ": not a library" + where);
+        exported = false;
+      } else if (!p.exports_read) {
+        Problem(part.entry + ": cannot read its exports" + where + ": " + p.error);
+        exported = false;
+      } else if (std::find(p.exports.begin(), p.exports.end(), platform.entry_symbol) ==
+                 p.exports.end()) {
+        Problem(part.entry + ": does not export " + platform.entry_symbol + where + Alike(p));
+        exported = false;
+      }
+    }
+    if (!exported) return;
+    const std::string checked = part.entry + ": " + found + ", exports " + platform.entry_symbol;
+    if (platform.loader == Loader::kNone) {
+      passed_.push_back(checked + "; not started: this machine cannot load it");
+      return;
+    }
+    Launch(part, file, checked);
+  }
+
+  // Names close to the entry's, which an author may have meant.
+  static std::string Alike(const BinaryPart& part) {
+    std::vector<std::string> alike;
+    for (const std::string& name : part.exports) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (lower.find("realpluginmain") != std::string::npos) alike.push_back(name);
+    }
+    return alike.empty() ? "" : " (it exports " + Joined(alike) + ")";
+  }
+
+  void Launch(const PackagePart& part, const fs::path& file, const std::string& checked) {
+    std::vector<std::string> argv;
+    std::string how = "started";
+    if (part.platform->loader == Loader::kNative) {
+      argv = {fs::read_symlink("/proc/self/exe").string(), "inspect", file.string(), "--services"};
+    } else {
+      const fs::path host = options_.windows_host.empty()
+                                ? fs::path(ProgramDirectory()) / ".." / "win64" / "qelhost.exe"
+                                : fs::path(options_.windows_host);
+      if (!fs::exists(host)) {
+        Warning(part.entry + ": not started: no Windows host at " +
+                fs::weakly_canonical(host).string() + "; give one with --windows-host");
+        passed_.push_back(checked + "; not started");
+        return;
+      }
+      // The build tree's wrapper runs wine in that tree's own prefix.
+      const fs::path wrapper = host.parent_path() / "wine-run";
+      argv = {access(wrapper.c_str(), X_OK) == 0 ? wrapper.string() : "wine", host.string(),
+              "inspect", WindowsPath(file), "--services"};
+      how = "started under wine";
+    }
+    const Outcome outcome = qel::sim::Run(argv, scratch_.path() / "start");
+    Start start = ParseStart(outcome);
+    if (!Judge(part, outcome, start)) return;
+    std::vector<std::string> asked;
+    std::vector<std::string> missing;
+    for (const auto& [name, offered] : start.services) {
+      if (std::find(asked.begin(), asked.end(), name) != asked.end()) continue;  // asked again
+      asked.push_back(name);
+      if (!offered) missing.push_back(name);
+    }
+    if (!missing.empty()) {
+      Warning(part.entry + ": asks for what this host does not offer: " + Joined(missing));
+    }
+    passed_.push_back(checked + "; " + how + ", registers " + Registered(start) + "; asked for " +
+                      Plural(asked.size(), "service", "services") +
+                      (missing.empty() ? ", all offered"
+                                       : ", " + std::to_string(missing.size()) + " not offered"));
+    started_.push_back({part.platform, std::move(start)});
+  }
+
+  // True when the part started and registered without a fault.
+  bool Judge(const PackagePart& part, const Outcome& outcome, const Start& start) {
+    const std::string& entry = part.entry;
+    if (!outcome.started) {
+      Problem(entry + ": the host that starts it could not be run");
+    } else if (outcome.timed_out) {
+      Problem(entry + ": still starting after " + std::to_string(kStartSeconds) + " seconds, " +
+              LastService(start));
+    } else if (outcome.signal != 0) {
+      Problem(entry + ": crashed (" + strsignal(outcome.signal) + ") while starting, " +
+              LastService(start));
+    } else if (!start.host_error.empty()) {
+      Problem(entry + ": the host could not start it: " + start.host_error);
+    } else if (!start.done) {
+      const std::string cause =
+          start.crash.empty() ? "exit status " + std::to_string(outcome.exit_status) : start.crash;
+      Problem(entry + ": crashed (" + cause + ") while starting, " + LastService(start));
+    } else if (start.definitions.empty()) {
+      Problem(entry + ": starts but registers nothing");
+    } else {
+      for (const std::string& fault : start.faults) {
+        Problem(entry + ": the host saw a fault: " + fault);
+      }
+      return start.faults.empty();
+    }
+    return false;
+  }
+
+  static std::string WindowsPath(const fs::path& path) {
+    std::string text = "Z:" + fs::absolute(path).string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+  }
+
+  // Every started part against the first: what the IDE learns from one part must hold for all.
+  void CompareStarts() {
+    for (size_t i = 1; i < started_.size(); ++i) {
+      const StartedPart& a = started_[0];
+      const StartedPart& b = started_[i];
+      const std::vector<std::string> left = Comparable(a.start.definitions);
+      const std::vector<std::string> right = Comparable(b.start.definitions);
+      const std::string names = std::string(a.platform->folder) + " and " + b.platform->folder;
+      if (left == right) {
+        passed_.push_back(names + " register the same definitions");
+        continue;
+      }
+      size_t at = 0;
+      while (at < left.size() && at < right.size() && left[at] == right[at]) ++at;
+      // The class or module the first difference lies in, when it lies inside one.
+      std::string where;
+      const std::vector<std::string>& longer = at < left.size() ? left : right;
+      if (at < longer.size() && StartsWith(longer[at], " ")) {
+        for (size_t j = at; j-- > 0;) {
+          if (!StartsWith(longer[j], " ")) {
+            where = " in " + longer[j];
+            break;
+          }
+        }
+      }
+      auto shown = [](const std::vector<std::string>& lines, size_t index) {
+        return index < lines.size() ? "\"" + Trimmed(lines[index]) + "\"" : std::string("nothing");
+      };
+      Problem(names + " register different definitions, first" + where + ": " + a.platform->folder +
+              " has " + shown(left, at) + ", " + b.platform->folder + " has " + shown(right, at));
+    }
+  }
+
+  std::string package_;
+  PackageCheckOptions options_;
+  Scratch scratch_;
+  int problems_ = 0;
+  int warnings_ = 0;
+  std::vector<std::string> passed_;
+  std::vector<StartedPart> started_;
+};
+
+}  // namespace
+
+int CheckPackage(const std::string& package, const PackageCheckOptions& options) {
+  return Checker(package, options).Run();
+}
+
+}  // namespace qel::sim

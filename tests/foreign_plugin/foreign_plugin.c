@@ -1,0 +1,163 @@
+/* A plug-in written apart from Qel, in C with records of its own, so that the simulated host
+   and the package checker are tried on a plug-in that is not ours. It asks for a service no
+   host of ours offers, using it only when there, and registers one class and one global method.
+
+   Variants, chosen when built:
+     FOREIGN_OTHER_DECLARATION  Reset takes a parameter: the definitions differ from the plain build
+     FOREIGN_TRUSTS_SERVICE     calls the service without asking whether the host offers it
+     FOREIGN_ENTRY_NAME=NAME    exports its entry under another name */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define FOREIGN_EXPORT __declspec(dllexport)
+#else
+#define FOREIGN_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifndef FOREIGN_ENTRY_NAME
+#define FOREIGN_ENTRY_NAME REALPluginMain
+#endif
+
+typedef void* (*ServiceResolver)(const char* name);
+/* Any function the host calls, typed at the call by what the declaration says. */
+typedef void (*ForeignFunction)(void);
+
+/* The host's records in their 64-bit form. */
+typedef struct {
+  ForeignFunction function;
+  ForeignFunction setter;
+  const char* declaration;
+  uint32_t flags;
+  uint32_t unused;
+  uint64_t attributes[2];
+} ForeignMethod;
+_Static_assert(sizeof(ForeignMethod) == 48, "method record");
+
+typedef struct {
+  const char* group;
+  const char* name;
+  const char* type;
+  uint32_t flags;
+  uint32_t unused;
+  ForeignFunction getter;
+  ForeignFunction setter;
+  uint64_t offset;
+  uint64_t reserved[3];
+  uint64_t attribute_count;
+  const void* attributes;
+} ForeignProperty;
+_Static_assert(sizeof(ForeignProperty) == 96, "property record");
+_Static_assert(offsetof(ForeignProperty, getter) == 32, "property getter");
+
+typedef struct {
+  uint32_t version;
+  uint32_t unused;
+  const char* name;
+  const char* super_name;
+  uint64_t data_size;
+  uint64_t data_offset;
+  ForeignFunction constructor;
+  ForeignFunction destructor;
+  ForeignProperty* properties;
+  uint64_t property_count;
+  ForeignMethod* methods;
+  uint64_t method_count;
+  void* events;
+  uint64_t event_count;
+  uint64_t reserved[7];
+  uint32_t flags;
+  uint32_t unused_after_flags;
+  ForeignProperty* shared_properties;
+  uint64_t shared_property_count;
+  ForeignMethod* shared_methods;
+  uint64_t shared_method_count;
+  uint64_t reserved_tail[4];
+} ForeignClass;
+_Static_assert(sizeof(ForeignClass) == 232, "class record");
+_Static_assert(offsetof(ForeignClass, flags) == 160, "class flags");
+
+#define FOREIGN_INTERFACE_VERSION 13
+#define FOREIGN_STANDARD_ACCESSOR ((ForeignFunction) ~(uintptr_t)0)
+
+/* A long is 4 bytes on Windows and 8 on Linux: the data's size and the offset of Level differ
+   between the two builds while the definitions stay the same. */
+typedef struct {
+  long ticks;
+  int32_t level;
+} GaugeData;
+
+static void GaugeReset(void* instance) { (void)instance; }
+
+static int32_t ForeignAnswer(void) { return 42; }
+
+static ForeignProperty gauge_properties[] = {
+    {NULL,
+     "Level",
+     "Int32",
+     0,
+     0,
+     FOREIGN_STANDARD_ACCESSOR,
+     FOREIGN_STANDARD_ACCESSOR,
+     offsetof(GaugeData, level),
+     {0, 0, 0},
+     0,
+     NULL},
+};
+
+static ForeignMethod gauge_methods[] = {
+#ifdef FOREIGN_OTHER_DECLARATION
+    {(ForeignFunction)GaugeReset, NULL, "Reset(toLevel as Int32)", 0, 0, {0, 0}},
+#else
+    {(ForeignFunction)GaugeReset, NULL, "Reset()", 0, 0, {0, 0}},
+#endif
+};
+
+static ForeignClass gauge_class = {
+    FOREIGN_INTERFACE_VERSION,
+    0,
+    "ForeignGauge",
+    NULL,
+    sizeof(GaugeData),
+    0,
+    NULL,
+    NULL,
+    gauge_properties,
+    1,
+    gauge_methods,
+    1,
+    NULL,
+    0,
+    {0},
+    0,
+    0,
+    NULL,
+    0,
+    NULL,
+    0,
+    {0},
+};
+
+static ForeignMethod answer_method = {
+    (ForeignFunction)ForeignAnswer, NULL, "ForeignAnswer() as Int32", 0, 0, {0, 0}};
+
+FOREIGN_EXPORT void FOREIGN_ENTRY_NAME(ServiceResolver resolve) {
+  void (*optional_service)(void);
+  void (*register_version)(uint32_t);
+  void (*register_class)(ForeignClass*);
+  void (*register_method)(ForeignMethod*);
+  if (resolve == NULL) return;
+  *(void**)&optional_service = resolve("REALExampleMissingService");
+#ifdef FOREIGN_TRUSTS_SERVICE
+  optional_service();
+#else
+  if (optional_service != NULL) optional_service();
+#endif
+  *(void**)&register_version = resolve("RegisterPluginVersion");
+  *(void**)&register_class = resolve("PluginRegisterClass");
+  *(void**)&register_method = resolve("PluginRegisterMethod");
+  if (register_version != NULL) register_version(FOREIGN_INTERFACE_VERSION);
+  if (register_class != NULL) register_class(&gauge_class);
+  if (register_method != NULL) register_method(&answer_method);
+}
