@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "abi/text_encoding.h"
 #include "inputs.h"
 #include "peers.h"
 #include "platform/platform.h"
@@ -16,7 +17,6 @@
 #include "summary.h"
 #include "support/in_process_host.h"
 #include "text/folder_item_path.h"
-#include "text/text_encoding.h"
 #include "text/utf_transcode.h"
 
 namespace qel::bench {

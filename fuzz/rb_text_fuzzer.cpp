@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "abi/text_encoding.h"
 #include "diagnostics/debug_log.h"
 #include "fuzz_check.h"
 #include "sim_host.h"
 #include "support/in_process_host.h"
 #include "support/utf8_model.h"
 #include "text/rb_text.h"
-#include "text/text_encoding.h"
 #include "text_conversion.h"
 
 namespace {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
-#include "entry/host_services.h"
+#include "abi/host_service_list.h"
+#include "abi/string_data.h"
 #include "host_platform.h"
 #include "text_conversion.h"
 
@@ -14,8 +16,6 @@ namespace qel::sim {
 namespace {
 
 SimHost* active_host = nullptr;
-
-constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
 
 const char* const kHostClasses[] = {
     "RuntimeException",   "OutOfMemoryException", "OutOfBoundsException", "IllegalCastException",
@@ -172,7 +172,7 @@ class SimHost::Library {
 struct SimHost::Services {
   static SimHost& Host() { return *active_host; }
 
-  static double GetRBVersion() { return Host().config_.version.value_or(0.0); }
+  static double REALGetRBVersion() { return Host().config_.version.value_or(0.0); }
 
   static void RegisterPluginVersion(uint32_t version) {
     Host().Record("RegisterPluginVersion");
@@ -189,22 +189,22 @@ struct SimHost::Services {
     return r;
   }
 
-  static void RegisterClass(ClassDefinition* record) {
+  static void PluginRegisterClass(ClassDefinition* record) {
     Keep("PluginRegisterClass", Registration::Kind::kClass, record).cls = Snapshot(*record);
     record->data_offset = kInstanceHeaderBytes;
     Host().classes_[Text(record->name)] = record;
   }
 
-  static void RegisterClassExtension(ClassDefinition* record) {
+  static void PluginRegisterClassExtension(ClassDefinition* record) {
     Keep("PluginRegisterClassExtension", Registration::Kind::kClassExtension, record).cls =
         Snapshot(*record);
   }
 
-  static void RegisterMethod(MethodDefinition* record) {
+  static void PluginRegisterMethod(MethodDefinition* record) {
     Keep("PluginRegisterMethod", Registration::Kind::kMethod, record).method = Snapshot(*record);
   }
 
-  static void RegisterModule(ModuleDefinition* record) {
+  static void PluginRegisterModule(ModuleDefinition* record) {
     Keep("PluginRegisterModule", Registration::Kind::kModule, record).module = Snapshot(*record);
     KeptForGood().push_back(record);
   }
@@ -222,21 +222,22 @@ struct SimHost::Services {
     return handle;
   }
 
-  static HostString BuildString(const void* bytes, uint32_t length) {
+  static HostString REALBuildString(const void* bytes, uint32_t length) {
     Host().Record("REALBuildString");
     return Handed("REALBuildString",
                   Host().MakeString(std::string(static_cast<const char*>(bytes), length),
                                     kREALTextEncodingUnknown));
   }
 
-  static HostString BuildStringWithEncoding(const void* bytes, uint32_t length, uint32_t encoding) {
+  static HostString REALBuildStringWithEncoding(const void* bytes, uint32_t length,
+                                                TextEncoding encoding) {
     Host().Record("REALBuildStringWithEncoding");
     return Handed(
         "REALBuildStringWithEncoding",
         Host().MakeString(std::string(static_cast<const char*>(bytes), length), encoding));
   }
 
-  static HostString ConvertString(HostString s, uint32_t encoding) {
+  static HostString REALConvertString(HostString s, TextEncoding encoding) {
     SimHost& host = Host();
     host.Record("REALConvertString", s);
     if (s == nullptr) return nullptr;
@@ -250,18 +251,19 @@ struct SimHost::Services {
     return Handed("REALConvertString", host.MakeString(converted, encoding));
   }
 
-  static void SetStringEncoding(HostString s, uint32_t encoding) {
+  static void REALSetStringEncoding(HostString s, TextEncoding encoding) {
     Host().Record("REALSetStringEncoding", s);
     if (String* string = Host().LiveString(s, "REALSetStringEncoding")) string->encoding = encoding;
   }
 
-  static uint32_t GetStringEncoding(HostString s) {
+  static TextEncoding REALGetStringEncoding(HostString s) {
     Host().Record("REALGetStringEncoding", s);
     String* string = s != nullptr ? Host().LiveString(s, "REALGetStringEncoding") : nullptr;
     return string != nullptr ? string->encoding : kREALTextEncodingUnknown;
   }
 
-  static uint64_t GetStringData(HostString s, uint32_t encoding, StringData* record) {
+  static HostBooleanWord PluginGetStringData(HostString s, TextEncoding encoding,
+                                             StringData* record) {
     SimHost& host = Host();
     host.Record("PluginGetStringData", s);
     String* string = host.LiveString(s, "PluginGetStringData");
@@ -282,7 +284,7 @@ struct SimHost::Services {
     return host.config_.true_word;
   }
 
-  static void DisposeStringData(StringData* record) {
+  static void PluginDisposeStringData(StringData* record) {
     SimHost& host = Host();
     host.Record("PluginDisposeStringData", record);
     if (host.string_data_.erase(record) == 0) {
@@ -290,7 +292,7 @@ struct SimHost::Services {
     }
   }
 
-  static const char* GetCString(HostString s) {
+  static const char* StringGetCString(HostString s) {
     Host().Record("StringGetCString", s);
     String* string = Host().LiveString(s, "StringGetCString");
     return string != nullptr ? string->stored.data() : nullptr;
@@ -302,7 +304,7 @@ struct SimHost::Services {
     return string != nullptr ? static_cast<int64_t>(string->bytes.size()) : 0;
   }
 
-  static void* LoadGlobalMethod(const char* module, const char* declaration) {
+  static void* REALLoadGlobalMethod(const char* module, const char* declaration) {
     SimHost& host = Host();
     host.Record("REALLoadGlobalMethod");
     if (module == nullptr && declaration != nullptr &&
@@ -313,32 +315,33 @@ struct SimHost::Services {
     return nullptr;
   }
 
-  static void LockString(HostString s) {
+  static void REALLockString(HostString s) {
     Host().Record("REALLockString", s);
     if (String* string = Host().LiveString(s, "REALLockString")) ++string->refs;
   }
 
-  static void UnlockString(HostString s) {
+  static void REALUnlockString(HostString s) {
     Host().Record("REALUnlockString", s);
     Host().DropString(s);
   }
 
-  static void LockObject(HostObject object) {
+  static void REALLockObject(HostObject object) {
     Host().Record("REALLockObject", object);
     if (Object* o = Host().LiveObject(object, "REALLockObject")) ++o->refs;
   }
 
-  static void UnlockObject(HostObject object) {
+  static void REALUnlockObject(HostObject object) {
     Host().Record("REALUnlockObject", object);
     Host().DropObject(object);
   }
 
-  static HostObject NewInstance(const char* class_name) {
+  static HostObject PluginNewInstance(const char* class_name) {
     Host().Record("PluginNewInstance");
     return Handed("PluginNewInstance", Host().MakeInstance(Text(class_name)));
   }
 
-  static uint64_t SetPropValueString(HostObject object, const char* name, HostString value) {
+  static HostBooleanWord REALSetPropValueString(HostObject object, const char* name,
+                                                HostString value) {
     SimHost& host = Host();
     host.Record("REALSetPropValueString", object);
     Object* o = host.LiveObject(object, "REALSetPropValueString");
@@ -350,7 +353,8 @@ struct SimHost::Services {
     return host.config_.true_word;
   }
 
-  static uint64_t SetPropValueInteger(HostObject object, const char* name, int64_t value) {
+  static HostBooleanWord REALSetPropValueInteger(HostObject object, const char* name,
+                                                 int64_t value) {
     SimHost& host = Host();
     host.Record("REALSetPropValueInteger", object);
     Object* o = host.LiveObject(object, "REALSetPropValueInteger");
@@ -359,7 +363,7 @@ struct SimHost::Services {
     return host.config_.true_word;
   }
 
-  static void RaiseException(HostObject object) {
+  static void RuntimeRaiseException(HostObject object) {
     SimHost& host = Host();
     host.Record("RuntimeRaiseException", object);
     Object* o = host.LiveObject(object, "RuntimeRaiseException");
@@ -376,14 +380,14 @@ struct SimHost::Services {
     host.raised_.push_back(std::move(raised));
   }
 
-  static HostString PathFromFolderItem(HostObject folder_item) {
+  static HostString REALpathFromFolderItem(HostObject folder_item) {
     SimHost& host = Host();
     host.Record("REALpathFromFolderItem", folder_item);
     Object* o = host.LiveObject(folder_item, "REALpathFromFolderItem");
     if (o == nullptr) return nullptr;
     auto it = o->properties.find("Path");
     HostString path = it != o->properties.end() ? std::get<HostString>(it->second) : nullptr;
-    if (path != nullptr) LockString(path);  // a new reference for the caller
+    if (path != nullptr) REALLockString(path);  // a new reference for the caller
     return Handed("REALpathFromFolderItem", path);
   }
 };
@@ -392,36 +396,23 @@ namespace {
 
 struct NamedService {
   const char* name;
+  FoundThrough found;
   void* address;
 };
 
-// Every service the host offers, by the name the resolver is asked for.
+// Each service the host offers has the type both sides compile against.
+#define QEL_CHECK_SIGNATURE(name, result, parameters, found)                                \
+  static_assert(std::is_same_v<decltype(&SimHost::Services::name), service_function::name>, \
+                #name " differs from its listed signature");
+QEL_HOST_SERVICES(QEL_CHECK_SIGNATURE)
+#undef QEL_CHECK_SIGNATURE
+
+// Every service the host offers, by its name.
 const NamedService kServices[] = {
-    {"RegisterPluginVersion", reinterpret_cast<void*>(&SimHost::Services::RegisterPluginVersion)},
-    {"PluginRegisterClass", reinterpret_cast<void*>(&SimHost::Services::RegisterClass)},
-    {"PluginRegisterClassExtension",
-     reinterpret_cast<void*>(&SimHost::Services::RegisterClassExtension)},
-    {"PluginRegisterMethod", reinterpret_cast<void*>(&SimHost::Services::RegisterMethod)},
-    {"PluginRegisterModule", reinterpret_cast<void*>(&SimHost::Services::RegisterModule)},
-    {"REALBuildString", reinterpret_cast<void*>(&SimHost::Services::BuildString)},
-    {"REALBuildStringWithEncoding",
-     reinterpret_cast<void*>(&SimHost::Services::BuildStringWithEncoding)},
-    {"REALConvertString", reinterpret_cast<void*>(&SimHost::Services::ConvertString)},
-    {"REALSetStringEncoding", reinterpret_cast<void*>(&SimHost::Services::SetStringEncoding)},
-    {"REALGetStringEncoding", reinterpret_cast<void*>(&SimHost::Services::GetStringEncoding)},
-    {"PluginGetStringData", reinterpret_cast<void*>(&SimHost::Services::GetStringData)},
-    {"PluginDisposeStringData", reinterpret_cast<void*>(&SimHost::Services::DisposeStringData)},
-    {"StringGetCString", reinterpret_cast<void*>(&SimHost::Services::GetCString)},
-    {"REALLoadGlobalMethod", reinterpret_cast<void*>(&SimHost::Services::LoadGlobalMethod)},
-    {"REALLockString", reinterpret_cast<void*>(&SimHost::Services::LockString)},
-    {"REALUnlockString", reinterpret_cast<void*>(&SimHost::Services::UnlockString)},
-    {"REALLockObject", reinterpret_cast<void*>(&SimHost::Services::LockObject)},
-    {"REALUnlockObject", reinterpret_cast<void*>(&SimHost::Services::UnlockObject)},
-    {"PluginNewInstance", reinterpret_cast<void*>(&SimHost::Services::NewInstance)},
-    {"REALSetPropValueString", reinterpret_cast<void*>(&SimHost::Services::SetPropValueString)},
-    {"REALSetPropValueInteger", reinterpret_cast<void*>(&SimHost::Services::SetPropValueInteger)},
-    {"RuntimeRaiseException", reinterpret_cast<void*>(&SimHost::Services::RaiseException)},
-    {"REALpathFromFolderItem", reinterpret_cast<void*>(&SimHost::Services::PathFromFolderItem)},
+#define QEL_NAMED_SERVICE(name, result, parameters, found) \
+  {#name, FoundThrough::found, reinterpret_cast<void*>(&SimHost::Services::name)},
+    QEL_HOST_SERVICES(QEL_NAMED_SERVICE)
+#undef QEL_NAMED_SERVICE
 };
 
 void* ResolveThroughActiveHost(const char* name) {
@@ -467,8 +458,7 @@ bool SimHost::Load(const std::string& plugin_path, std::string* error) {
     return false;
   }
   library_ = std::make_unique<Library>(handle, copy_path);
-  using Main = void (*)(Resolver);
-  auto main = reinterpret_cast<Main>(library_->Symbol("REALPluginMain"));
+  auto main = reinterpret_cast<PluginMain>(library_->Symbol("REALPluginMain"));
   if (main == nullptr) {
     if (error != nullptr) *error = "no REALPluginMain in " + plugin_path;
     return false;
@@ -495,10 +485,10 @@ void* SimHost::HostResolverAnswer(const char* name) {
 void* SimHost::Resolve(const std::string& wanted) const {
   if (config_.resolver_answers_null || config_.missing.count(wanted) != 0) return nullptr;
   if (wanted == "REALGetRBVersion") {
-    return config_.version ? reinterpret_cast<void*>(&Services::GetRBVersion) : nullptr;
+    return config_.version ? reinterpret_cast<void*>(&Services::REALGetRBVersion) : nullptr;
   }
   for (const NamedService& service : kServices) {
-    if (wanted == service.name) return service.address;
+    if (service.found == FoundThrough::kResolver && wanted == service.name) return service.address;
   }
   return nullptr;
 }

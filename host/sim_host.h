@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "entry/plugin_state.h"
-#include "registration/definitions.h"
-#include "text/text_encoding.h"
+#include "abi/definitions.h"
+#include "abi/handles.h"
+#include "abi/text_encoding.h"
 
 namespace qel::sim {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "text/text_encoding.h"
+#include "abi/text_encoding.h"
 
 namespace qel::sim {
 

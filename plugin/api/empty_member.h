@@ -1,7 +1,7 @@
 #ifndef QEL_API_EMPTY_MEMBER_H_
 #define QEL_API_EMPTY_MEMBER_H_
 
-#include "registration/definitions.h"
+#include "abi/handles.h"
 
 namespace qel {
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "api/empty_member.h"
+#include "registration/instance_data.h"
 
 namespace qel {
 namespace {

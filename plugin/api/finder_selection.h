@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "registration/definitions.h"
+#include "abi/definitions.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #ifndef QEL_API_FOLDER_ITEM_EXTENSION_H_
 #define QEL_API_FOLDER_ITEM_EXTENSION_H_
 
-#include "registration/definitions.h"
+#include "abi/definitions.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #ifndef QEL_API_GLOBAL_METHODS_H_
 #define QEL_API_GLOBAL_METHODS_H_
 
-#include "registration/definitions.h"
+#include "abi/definitions.h"
 
 namespace qel {
 

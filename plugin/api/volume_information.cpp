@@ -3,7 +3,8 @@
 #include <iterator>
 
 #include "api/empty_member.h"
-#include "entry/host_services.h"
+#include "registration/instance_data.h"
+#include "services/host_services.h"
 
 namespace qel {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "entry/host_services.h"
+#include "services/host_services.h"
 #include "text/host_string_build.h"
 
 namespace qel {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "registration/definitions.h"
+#include "abi/handles.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #include "entry/plugin_entry.h"
 
-#include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "api/finder_selection.h"
 #include "api/folder_item_extension.h"
@@ -11,6 +11,8 @@
 #include "registration/class_registration.h"
 #include "registration/extensions.h"
 #include "registration/modules.h"
+#include "services/host_services.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 namespace {
@@ -30,21 +32,12 @@ void PluginEntry() noexcept {
 
 void StartPlugin(Resolver resolver) noexcept {
   StoreHostResolver(resolver);
-  if (resolver != nullptr) {
-    using GetVersion = double (*)();
-    if (auto get_version = reinterpret_cast<GetVersion>(resolver("REALGetRBVersion"))) {
-      StoreHostVersion(get_version());
-    }
-  }
+  if (std::optional<double> version = REALGetRBVersion()) StoreHostVersion(*version);
   StorePluginApiVersion(ApiVersionForHost(HostVersion()));
   if (resolver == nullptr) return;
 
   // A host too old to take our interface version still gets the registrations.
-  using RegisterVersion = void (*)(uint32_t);
-  if (auto register_version =
-          reinterpret_cast<RegisterVersion>(resolver("RegisterPluginVersion"))) {
-    register_version(PluginApiVersion());
-  }
+  RegisterPluginVersion(PluginApiVersion());
   PluginEntry();
 }
 

@@ -1,7 +1,7 @@
 #ifndef QEL_ENTRY_PLUGIN_ENTRY_H_
 #define QEL_ENTRY_PLUGIN_ENTRY_H_
 
-#include "entry/plugin_state.h"
+#include "abi/handles.h"
 
 namespace qel {
 

@@ -1,5 +1,8 @@
 // The library's one export.
 
+#include <type_traits>
+
+#include "abi/handles.h"
 #include "entry/plugin_entry.h"
 
 #if defined(_WIN32)
@@ -11,3 +14,4 @@
 extern "C" QEL_EXPORT void REALPluginMain(qel::Resolver resolver) noexcept {
   qel::StartPlugin(resolver);
 }
+static_assert(std::is_convertible_v<decltype(&REALPluginMain), qel::PluginMain>);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "entry/host_services.h"
-#include "entry/plugin_state.h"
+#include "services/host_services.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 

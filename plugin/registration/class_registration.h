@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registration/definitions.h"
+#include "abi/definitions.h"
 
 namespace qel {
 

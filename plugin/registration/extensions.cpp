@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "diagnostics/debug_log.h"
-#include "entry/host_services.h"
-#include "entry/plugin_state.h"
 #include "platform/platform.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 #include "registration/modules.h"
+#include "services/host_services.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "diagnostics/debug_log.h"
-#include "entry/host_services.h"
-#include "entry/scoped_host_string.h"
 #include "platform/platform.h"
 #include "platform/zeroed_block.h"
+#include "services/host_services.h"
+#include "services/scoped_host_string.h"
 #include "text/rb_text.h"
 
 namespace qel {

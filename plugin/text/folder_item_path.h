@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "registration/definitions.h"
+#include "abi/handles.h"
 
 namespace qel {
 

@@ -5,10 +5,10 @@
 
 #include "diagnostics/debug_log.h"
 #include "diagnostics/host_exception.h"
-#include "entry/host_services.h"
-#include "entry/plugin_state.h"
-#include "entry/scoped_host_string.h"
 #include "platform/zeroed_block.h"
+#include "services/host_services.h"
+#include "services/plugin_state.h"
+#include "services/scoped_host_string.h"
 #include "text/utf_transcode.h"
 
 namespace qel {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "registration/definitions.h"
-#include "text/text_encoding.h"
+#include "abi/handles.h"
+#include "abi/text_encoding.h"
 
 namespace qel {
 

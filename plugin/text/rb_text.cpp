@@ -22,6 +22,11 @@ const uint32_t kEmptyFurther[1] = {0};
 constexpr uint16_t kByteOrderMark = 0xFEFF;
 constexpr uint16_t kSwappedByteOrderMark = 0xFFFE;
 
+// UTF-32 and the further Unicode encodings the host numbers like it.
+constexpr bool IsUnicodeFamily(TextEncoding encoding) noexcept {
+  return encoding >= 0x0C000100 && encoding <= 0x1C000100 && (encoding & 0x3FFFFFF) == 0x100;
+}
+
 void Log(const char* text) noexcept {
   if (IsDebugging()) LogMessage(text);
 }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "entry/host_services.h"
-#include "registration/definitions.h"
-#include "text/text_encoding.h"
+#include "abi/handles.h"
+#include "abi/text_encoding.h"
+#include "services/host_services.h"
 
 namespace qel {
 

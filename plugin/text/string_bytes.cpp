@@ -1,7 +1,7 @@
 #include "text/string_bytes.h"
 
 #include "diagnostics/debug_log.h"
-#include "entry/host_services.h"
+#include "services/host_services.h"
 
 namespace qel {
 

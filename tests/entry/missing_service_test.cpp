@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "abi/host_service_list.h"
 #include "support/case_name.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
@@ -422,11 +423,10 @@ struct ServiceRow {
   std::vector<Cost> extension_costs;  // only on the class-extension route
 };
 
-// Every service the plug-in binds (the table of plugin/entry/host_services.cpp, LenB, and the
-// two the start sequence asks for itself) and what a host without it costs: every answer not
-// named here is the complete host's. A host without a release service (PluginDisposeStringData,
-// REALUnlockString, REALUnlockObject) answers as the complete host and keeps what it handed
-// over, which the accounting allows exactly.
+// Every service the plug-in binds (each one abi/host_service_list.h lists) and what a host
+// without it costs: every answer not named here is the complete host's. A host without a release
+// service (PluginDisposeStringData, REALUnlockString, REALUnlockObject) answers as the complete
+// host and keeps what it handed over, which the accounting allows exactly.
 const ServiceRow kServiceRows[] = {
     {"PluginRegisterClass", {{kClasses, kNotRegistered}}, {}, {}},
     {"PluginRegisterClassExtension", {}, {}, {{kFolderItemMembers, kNotRegistered}}},
@@ -530,6 +530,15 @@ TEST_P(MissingServiceTest, EveryMemberAnswersAsTheCompleteHostButForItsCost) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingServiceTest, ::testing::ValuesIn(MissingCases()),
                          testing::CaseName());
+
+// A service added to the list is played missing too.
+TEST(MissingServiceTableTest, HasARowForEveryListedService) {
+  std::set<std::string> rows;
+  for (const ServiceRow& row : kServiceRows) rows.insert(row.service);
+#define QEL_EXPECT_ROW(name, result, parameters, found) EXPECT_EQ(rows.count(#name), 1u) << #name;
+  QEL_HOST_SERVICES(QEL_EXPECT_ROW)
+#undef QEL_EXPECT_ROW
+}
 
 // Display width of UTF-8 text: one column for each character.
 size_t Width(const std::string& text) {

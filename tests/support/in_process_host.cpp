@@ -1,8 +1,8 @@
 #include "support/in_process_host.h"
 
 #include "diagnostics/debug_log.h"
-#include "entry/host_services.h"
-#include "entry/plugin_state.h"
+#include "services/host_services.h"
+#include "services/plugin_state.h"
 #include "text/utf_transcode.h"
 
 namespace qel::testing {

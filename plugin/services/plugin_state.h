@@ -1,14 +1,13 @@
-#ifndef QEL_ENTRY_PLUGIN_STATE_H_
-#define QEL_ENTRY_PLUGIN_STATE_H_
+#ifndef QEL_SERVICES_PLUGIN_STATE_H_
+#define QEL_SERVICES_PLUGIN_STATE_H_
 
 // Process-wide state that the entry sets once and everything else reads.
 
 #include <cstdint>
 
-namespace qel {
+#include "abi/handles.h"
 
-// Turns a service name into the host's address for it, or null.
-using Resolver = void* (*)(const char* name);
+namespace qel {
 
 Resolver HostResolver() noexcept;       // null until the entry has run
 double HostVersion() noexcept;          // 0.0 until the host has answered
@@ -29,4 +28,4 @@ void ResetPluginStateForTesting(Resolver resolver, double host_version) noexcept
 
 }  // namespace qel
 
-#endif  // QEL_ENTRY_PLUGIN_STATE_H_
+#endif  // QEL_SERVICES_PLUGIN_STATE_H_

@@ -1,8 +1,8 @@
-#ifndef QEL_ENTRY_SCOPED_HOST_STRING_H_
-#define QEL_ENTRY_SCOPED_HOST_STRING_H_
+#ifndef QEL_SERVICES_SCOPED_HOST_STRING_H_
+#define QEL_SERVICES_SCOPED_HOST_STRING_H_
 
-#include "entry/host_services.h"
-#include "registration/definitions.h"
+#include "abi/handles.h"
+#include "services/host_services.h"
 
 namespace qel {
 
@@ -30,4 +30,4 @@ class ScopedHostString {
 
 }  // namespace qel
 
-#endif  // QEL_ENTRY_SCOPED_HOST_STRING_H_
+#endif  // QEL_SERVICES_SCOPED_HOST_STRING_H_

@@ -1,21 +1,17 @@
-#ifndef QEL_REGISTRATION_DEFINITIONS_H_
-#define QEL_REGISTRATION_DEFINITIONS_H_
+#ifndef QEL_ABI_DEFINITIONS_H_
+#define QEL_ABI_DEFINITIONS_H_
 
 // The definition records the host reads by their binary layout (64-bit form).
-// Words marked host_* belong to the host's format and stay zero here.
+// Words marked host_* belong to the host's format and stay zero in the plug-in's records.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "abi/handles.h"
+
 namespace qel {
 
 using MemberFlags = uint32_t;
-
-// Handles the host hands out; the plug-in never looks inside them.
-struct HostStringOpaque;
-struct HostObjectOpaque;
-using HostString = HostStringOpaque*;
-using HostObject = HostObjectOpaque*;
 
 // The all-ones word in an accessor field asks for the host's standard accessor. A macro:
 // only a cast written in place lands in static data, so the tables run no code at load.
@@ -51,8 +47,8 @@ struct PropertyDefinition {
   const char* type;  // as the host language spells it: "Integer", "double", ...
   MemberFlags flags;
   uint32_t alignment;
-  void* getter;        // a function or kStandardAccessor
-  void* setter;        // a function, kStandardAccessor, or null for read-only
+  void* getter;        // a function or QEL_STANDARD_ACCESSOR
+  void* setter;        // a function, QEL_STANDARD_ACCESSOR, or null for read-only
   uint64_t parameter;  // standard accessors: byte offset inside the instance data
   uint64_t host_words[3];
   uint64_t attribute_count;
@@ -167,12 +163,6 @@ static_assert(offsetof(ModuleDefinition, host_words) == 96);
 static_assert(offsetof(ModuleDefinition, flags) == 192);
 static_assert(offsetof(ModuleDefinition, host_tail) == 196);
 
-// The plug-in's data inside an instance of a registered class.
-template <typename Data>
-Data* InstanceData(HostObject instance, const ClassDefinition& record) noexcept {
-  return reinterpret_cast<Data*>(reinterpret_cast<char*>(instance) + record.data_offset);
-}
-
 }  // namespace qel
 
-#endif  // QEL_REGISTRATION_DEFINITIONS_H_
+#endif  // QEL_ABI_DEFINITIONS_H_

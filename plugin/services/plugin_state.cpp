@@ -1,4 +1,4 @@
-#include "entry/plugin_state.h"
+#include "services/plugin_state.h"
 
 namespace qel {
 namespace {

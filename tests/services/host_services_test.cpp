@@ -1,4 +1,4 @@
-#include "entry/host_services.h"
+#include "services/host_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef QEL_ENTRY_HOST_SERVICES_H_
-#define QEL_ENTRY_HOST_SERVICES_H_
+#ifndef QEL_SERVICES_HOST_SERVICES_H_
+#define QEL_SERVICES_HOST_SERVICES_H_
 
 // One wrapper per host service, named as the host names it. Each binds its
 // service on first use and keeps it; while the host lacks the service the
@@ -10,22 +10,22 @@
 // Whatever a service throws passes through: REALBuildUnicodeString catches it.
 
 #include <cstdint>
+#include <optional>
 
-#include "registration/definitions.h"
-#include "text/text_encoding.h"
+#include "abi/definitions.h"
+#include "abi/handles.h"
+#include "abi/string_data.h"
+#include "abi/text_encoding.h"
 
 namespace qel {
 
-// Filled by PluginGetStringData, handed back once to PluginDisposeStringData.
-struct StringData {
-  const void* data;       // host-owned bytes in the encoding asked for
-  uint64_t length;        // in bytes
-  uint8_t host_only[24];  // never read or written here
-};
-static_assert(sizeof(StringData) == 40);
-static_assert(offsetof(StringData, data) == 0);
-static_assert(offsetof(StringData, length) == 8);
-static_assert(offsetof(StringData, host_only) == 16);
+// No number the host gives an encoding: a string's encoding when the host cannot tell it.
+// Unlike 0 (MacRoman) or kREALTextEncodingUnknown, it leaves reading the bytes to the host.
+constexpr TextEncoding kEncodingNotGiven = 0xFFFFFFFF;
+
+// The start sequence's: asked of the resolver each time, never kept.
+std::optional<double> REALGetRBVersion();  // nullopt while the host lacks it
+void RegisterPluginVersion(uint32_t version);
 
 // Registration, during the start sequence only.
 void PluginRegisterClass(ClassDefinition* record);
@@ -74,4 +74,4 @@ void ResetHostServicesForTesting() noexcept;
 
 }  // namespace qel
 
-#endif  // QEL_ENTRY_HOST_SERVICES_H_
+#endif  // QEL_SERVICES_HOST_SERVICES_H_

@@ -1,0 +1,69 @@
+#ifndef QEL_ABI_HOST_SERVICE_LIST_H_
+#define QEL_ABI_HOST_SERVICE_LIST_H_
+
+// Every service the host offers the plug-in, as X(name, result, parameters, found): the name the
+// plug-in asks for, the C signature both sides compile against, and where the plug-in finds it.
+
+#include <cstdint>
+
+#include "abi/definitions.h"
+#include "abi/handles.h"
+#include "abi/string_data.h"
+#include "abi/text_encoding.h"
+
+namespace qel {
+
+// A Boolean the host answers: a whole word of which only the lowest byte counts.
+using HostBooleanWord = uint64_t;
+
+enum class FoundThrough {
+  kResolver,      // through the resolver REALPluginMain is given
+  kGlobalMethod,  // through REALLoadGlobalMethod, by its declaration
+};
+
+// The declaration REALLoadGlobalMethod finds LenB by, in no module.
+constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
+
+}  // namespace qel
+
+// clang-format off
+#define QEL_HOST_SERVICES(X)                                                                      \
+  X(REALGetRBVersion, double, (), kResolver)                                                      \
+  X(RegisterPluginVersion, void, (uint32_t), kResolver)                                           \
+  X(PluginRegisterClass, void, (ClassDefinition*), kResolver)                                     \
+  X(PluginRegisterClassExtension, void, (ClassDefinition*), kResolver)                            \
+  X(PluginRegisterMethod, void, (MethodDefinition*), kResolver)                                   \
+  X(PluginRegisterModule, void, (ModuleDefinition*), kResolver)                                   \
+  X(REALBuildString, HostString, (const void*, uint32_t), kResolver)                              \
+  X(REALBuildStringWithEncoding, HostString, (const void*, uint32_t, TextEncoding), kResolver)    \
+  X(REALConvertString, HostString, (HostString, TextEncoding), kResolver)                         \
+  X(REALSetStringEncoding, void, (HostString, TextEncoding), kResolver)                           \
+  X(REALGetStringEncoding, TextEncoding, (HostString), kResolver)                                 \
+  X(PluginGetStringData, HostBooleanWord, (HostString, TextEncoding, StringData*), kResolver)     \
+  X(PluginDisposeStringData, void, (StringData*), kResolver)                                      \
+  X(StringGetCString, const char*, (HostString), kResolver)                                       \
+  X(REALLoadGlobalMethod, void*, (const char* module, const char* declaration), kResolver)        \
+  X(LenB, int64_t, (HostString), kGlobalMethod)                                                   \
+  X(REALLockString, void, (HostString), kResolver)                                                \
+  X(REALUnlockString, void, (HostString), kResolver)                                              \
+  X(REALLockObject, void, (HostObject), kResolver)                                                \
+  X(REALUnlockObject, void, (HostObject), kResolver)                                              \
+  X(PluginNewInstance, HostObject, (const char* class_name), kResolver)                           \
+  X(REALSetPropValueString, HostBooleanWord, (HostObject, const char*, HostString), kResolver)    \
+  X(REALSetPropValueInteger, HostBooleanWord, (HostObject, const char*, int64_t), kResolver)      \
+  X(RuntimeRaiseException, void, (HostObject), kResolver)                                         \
+  X(REALpathFromFolderItem, HostString, (HostObject), kResolver)
+// clang-format on
+
+// The C type of each service, by its name: service_function::REALBuildString. A name and a
+// parameter list cannot stand in parentheses.
+namespace qel::service_function {
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define QEL_SERVICE_FUNCTION_TYPE(name, result, parameters, found) \
+  using name = result(*) parameters;
+// NOLINTEND(bugprone-macro-parentheses)
+QEL_HOST_SERVICES(QEL_SERVICE_FUNCTION_TYPE)
+#undef QEL_SERVICE_FUNCTION_TYPE
+}  // namespace qel::service_function
+
+#endif  // QEL_ABI_HOST_SERVICE_LIST_H_
