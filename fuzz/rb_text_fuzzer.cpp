@@ -20,7 +20,7 @@
 #include "fuzz_check.h"
 #include "sim_host.h"
 #include "support/in_process_host.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 #include "text/rb_text.h"
 #include "text_conversion.h"
 

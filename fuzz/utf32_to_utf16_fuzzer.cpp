@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 namespace {
@@ -19,23 +20,6 @@ using qel::fuzz::Require;
 constexpr uint16_t kSentinel = 0xAAAA;
 constexpr size_t kGuardUnits = 8;
 
-std::vector<uint16_t> Model(const uint32_t* values, size_t count) {
-  std::vector<uint16_t> units;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t v = values[i];
-    if (v >= 0xD800 && v <= 0xDFFF) continue;
-    if (v > 0x10FFFF) {
-      units.push_back(0xFFFD);
-    } else if (v >= 0x10000) {
-      units.push_back(static_cast<uint16_t>(0xD800 + ((v - 0x10000) >> 10)));
-      units.push_back(static_cast<uint16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<uint16_t>(v));
-    }
-  }
-  return units;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t count = size / 4;
   auto values = std::make_unique<uint32_t[]>(count);
   if (count > 0) std::memcpy(values.get(), data, count * 4);
-  const std::vector<uint16_t> model = Model(values.get(), count);
+  const std::vector<uint16_t> model = qel::testing::Utf32AsUtf16(values.get(), count);
 
   std::vector<uint16_t> target(2 * count + 1 + kGuardUnits, kSentinel);
   const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());

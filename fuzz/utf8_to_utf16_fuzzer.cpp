@@ -1,5 +1,5 @@
 // Property: Utf8ToUtf16 and IsLegalUtf8 read any bytes as the rules say. The units, their count
-// and where reading stops agree with the model of support/utf8_model.h and, where ICU is at
+// and where reading stops agree with the model of support/utf_model.h and, where ICU is at
 // hand, with ICU's decoder; the writer keeps to the length + 1 units it is given.
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 #ifdef QEL_FUZZ_HAVE_ICU

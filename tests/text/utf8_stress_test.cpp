@@ -1,6 +1,6 @@
 // Markus Kuhn's UTF-8 decoder stress test, each line the UTF-8 path of a folder item that KindKVX
 // is asked about: the decoder's "Illegal UTF-8 sequence!" line, or its absence, is what the model
-// of support/utf8_model.h says of the line, and nothing is left locked.
+// of support/utf_model.h says of the line, and nothing is left locked.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/loaded_plugin.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 
 namespace qel {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "support/in_process_plugin.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 namespace qel {
@@ -25,84 +25,6 @@ using Bytes = std::vector<uint8_t>;
 using Units = std::vector<uint16_t>;
 
 constexpr uint16_t kSentinel = 0xAAAA;
-
-// The model: Unicode's table of well-formed UTF-8 byte sequences, read straight.
-
-struct ByteRange {
-  uint8_t first;
-  uint8_t last;
-};
-
-struct Utf8Form {
-  ByteRange lead;
-  size_t length;
-  ByteRange second;  // the byte after the lead; any further ones lie in 80 to BF
-};
-
-// clang-format off
-const Utf8Form kUtf8Forms[] = {
-    {{0x00, 0x7F}, 1, {0x00, 0x00}},
-    {{0xC2, 0xDF}, 2, {0x80, 0xBF}},
-    {{0xE0, 0xE0}, 3, {0xA0, 0xBF}},
-    {{0xE1, 0xEC}, 3, {0x80, 0xBF}},
-    {{0xED, 0xED}, 3, {0x80, 0x9F}},
-    {{0xEE, 0xEF}, 3, {0x80, 0xBF}},
-    {{0xF0, 0xF0}, 4, {0x90, 0xBF}},
-    {{0xF1, 0xF3}, 4, {0x80, 0xBF}},
-    {{0xF4, 0xF4}, 4, {0x80, 0x8F}},
-};
-// clang-format on
-
-bool In(uint8_t byte, ByteRange range) { return byte >= range.first && byte <= range.last; }
-
-void AppendUtf16(uint32_t value, Units& units) {
-  if (value >= 0xD800 && value <= 0xDFFF) return;
-  if (value <= 0xFFFF) {
-    units.push_back(static_cast<uint16_t>(value));
-  } else if (value > 0x10FFFF) {
-    units.push_back(0xFFFD);
-  } else {
-    value -= 0x10000;
-    units.push_back(static_cast<uint16_t>(0xD800 + (value >> 10)));
-    units.push_back(static_cast<uint16_t>(0xDC00 + (value & 0x3FF)));
-  }
-}
-
-struct Conversion {
-  Units units;
-  std::optional<size_t> stop;  // offset of the sequence that stopped it
-};
-
-Conversion ModelUtf8ToUtf16(const Bytes& input) {
-  Conversion result;
-  size_t at = 0;
-  while (at < input.size()) {
-    const Utf8Form* form = nullptr;
-    for (const Utf8Form& candidate : kUtf8Forms) {
-      if (In(input[at], candidate.lead)) form = &candidate;
-    }
-    bool legal = form != nullptr && input.size() - at >= form->length;
-    for (size_t i = 1; legal && i < form->length; ++i) {
-      legal = In(input[at + i], i == 1 ? form->second : ByteRange{0x80, 0xBF});
-    }
-    if (!legal) {
-      result.stop = at;
-      break;
-    }
-    const uint8_t lead_payload[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t value = input[at] & lead_payload[form->length];
-    for (size_t i = 1; i < form->length; ++i) value = value << 6 | (input[at + i] & 0x3F);
-    at += form->length;
-    if (value != 0xFEFF && value != 0xFFFE) AppendUtf16(value, result.units);
-  }
-  return result;
-}
-
-Units ModelUtf32ToUtf16(const std::vector<uint32_t>& input) {
-  Units units;
-  for (uint32_t value : input) AppendUtf16(value, units);
-  return units;
-}
 
 // Comparison with the model.
 
@@ -135,7 +57,7 @@ Units ExpectedTarget(const Units& units, size_t room) {
 // Converts an exactly sized copy of `input` into exactly length + 1 units of
 // sentinels, so that the sanitizer build sees any access past either.
 ::testing::AssertionResult Utf8MatchesModel(const Bytes& input, sim::SimHost& host) {
-  const Conversion model = ModelUtf8ToUtf16(input);
+  const testing::Utf8Reading model = testing::ReadUtf8(input.data(), input.size());
   const auto source = std::make_unique<uint8_t[]>(input.size());
   std::copy(input.begin(), input.end(), source.get());
   auto target = std::make_unique<uint16_t[]>(input.size() + 1);
@@ -165,7 +87,7 @@ Units ExpectedTarget(const Units& units, size_t room) {
 }
 
 ::testing::AssertionResult Utf32MatchesModel(const std::vector<uint32_t>& input) {
-  const Units model = ModelUtf32ToUtf16(input);
+  const Units model = testing::Utf32AsUtf16(input.data(), input.size());
   const size_t room = 2 * input.size() + 1;
   const auto source = std::make_unique<uint32_t[]>(input.size());
   std::copy(input.begin(), input.end(), source.get());

@@ -10,7 +10,7 @@
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 
 namespace qel {
 namespace {
