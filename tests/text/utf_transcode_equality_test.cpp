@@ -14,6 +14,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "support/in_process_plugin.h"
+#include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
@@ -21,6 +22,7 @@ namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
+using testing::Utf8EdgeCase;
 using Bytes = std::vector<uint8_t>;
 using Units = std::vector<uint16_t>;
 
@@ -109,65 +111,6 @@ Units ExpectedTarget(const Units& units, size_t room) {
 
 // Inputs.
 
-struct Utf8Case {
-  const char* name;
-  Bytes bytes;
-};
-
-// clang-format off
-const Utf8Case kUtf8EdgeCases[] = {
-    {"Empty",                  {}},
-    {"BomInsideText",          {0x41, 0xEF, 0xBB, 0xBF, 0x42}},
-    {"BomAlone",               {0xEF, 0xBB, 0xBF}},
-    {"BomTwice",               {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF}},
-    {"Fffe",                   {0xEF, 0xBF, 0xBE}},
-    {"FffeThenBom",            {0xEF, 0xBF, 0xBE, 0xEF, 0xBB, 0xBF}},
-    {"Ffff",                   {0xEF, 0xBF, 0xBF}},
-    {"Fffd",                   {0xEF, 0xBF, 0xBD}},
-    {"Fefe",                   {0xEF, 0xBB, 0xBE}},
-    {"Feff",                   {0xEF, 0xBB, 0xBF}},
-    {"Emoji",                  {0xF0, 0x9F, 0x98, 0x80}},
-    {"EncodedSurrogate",       {0xED, 0xA0, 0x80}},
-    {"LastSurrogate",          {0xED, 0xBF, 0xBF}},
-    {"BelowSurrogates",        {0xED, 0x9F, 0xBF}},
-    {"AfterSurrogates",        {0xEE, 0x80, 0x80}},
-    {"AsciiAfterEd",           {0xED, 0x41, 0x80}},
-    {"AsciiAfterF4",           {0xF4, 0x41, 0x80, 0x80}},
-    {"AsciiAsThirdByte",       {0xE2, 0x82, 0x41}},
-    {"AsciiAsFourthByte",      {0xF0, 0x9F, 0x98, 0x41}},
-    {"AsciiAfterTwoByteLead",  {0xC3, 0x41}},
-    {"OverlongZero",           {0xC0, 0x80}},
-    {"OverlongC1",             {0xC1, 0xBF}},
-    {"OverlongThreeByte",      {0xE0, 0x9F, 0xBF}},
-    {"SmallestThreeByte",      {0xE0, 0xA0, 0x80}},
-    {"OverlongFourByte",       {0xF0, 0x8F, 0xBF, 0xBF}},
-    {"SmallestFourByte",       {0xF0, 0x90, 0x80, 0x80}},
-    {"LastScalarValue",        {0xF4, 0x8F, 0xBF, 0xBF}},
-    {"AboveMaximum",           {0xF4, 0x90, 0x80, 0x80}},
-    {"F5Lead",                 {0xF5, 0x80, 0x80, 0x80}},
-    {"F7Lead",                 {0xF7, 0xBF, 0xBF, 0xBF}},
-    {"FiveByteForm",           {0xF8, 0x88, 0x80, 0x80, 0x80}},
-    {"SixByteForm",            {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}},
-    {"FeByte",                 {0xFE}},
-    {"FfByte",                 {0xFF}},
-    {"LoneContinuation",       {0x80}},
-    {"LastContinuation",       {0xBF}},
-    {"TwoContinuations",       {0x80, 0xBF}},
-    {"ContinuationAfterPair",  {0xC3, 0xA9, 0x80}},
-    {"TwoByteBounds",          {0xC2, 0x80, 0xDF, 0xBF}},
-    {"ThreeByteEuro",          {0xE2, 0x82, 0xAC}},
-    {"TruncatedTwoByte",       {0xC3}},
-    {"TruncatedThreeByte",     {0x61, 0x62, 0xE2, 0x82}},
-    {"TruncatedThreeByteLead", {0xE2}},
-    {"TruncatedFourByte",      {0xF0, 0x9F, 0x98}},
-    {"TruncatedFourByteTwo",   {0xF0, 0x9F}},
-    {"TruncatedFourByteLead",  {0xF0}},
-    {"ZeroByte",               {0x61, 0x00, 0x62}},
-    {"DeleteAndHighest",       {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
-    {"StopsAtTheFirstProblem", {0xC3, 0xA9, 0x80, 0xC0, 0x80}},
-};
-// clang-format on
-
 enum class Filler { kAscii, kTwoByte, kThreeByte, kFourByte };
 
 // Exactly `size` bytes of well-formed text, mostly of the kind asked for, topped up with ASCII.
@@ -249,13 +192,15 @@ class TranscodeEqualityTest : public ::testing::TestWithParam<TranscodeKernel> {
 };
 
 TEST_P(TranscodeEqualityTest, Utf8EdgeCases) {
-  for (const Utf8Case& row : kUtf8EdgeCases) EXPECT_TRUE(Utf8Matches(row.bytes)) << row.name;
+  for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
+    EXPECT_TRUE(Utf8Matches(row.bytes)) << row.name;
+  }
 }
 
 // The fast paths must stop at exactly the right byte whatever the block alignment.
 TEST_P(TranscodeEqualityTest, Utf8EdgeCasesAtEveryPlaceInRuns) {
   for (Filler kind : {Filler::kAscii, Filler::kTwoByte, Filler::kThreeByte, Filler::kFourByte}) {
-    for (const Utf8Case& row : kUtf8EdgeCases) {
+    for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
       for (size_t before = 0; before <= 33; ++before) {
         for (size_t after = 0; after <= 33; ++after) {
           Bytes input = Fill(kind, before);
@@ -400,6 +345,16 @@ INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
                          ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
                                            TranscodeKernel::kSsse3),
                          [](const auto& row) { return std::string(KernelName(row.param)); });
+
+// The model and the hand-written table agree, so that neither is wrong alike with the kernels.
+TEST(Utf8ModelTest, ReadsEveryEdgeCaseAsTheTableSays) {
+  for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
+    const testing::Utf8Reading reading = testing::ReadUtf8(row.bytes.data(), row.bytes.size());
+    EXPECT_EQ(reading.units, row.units) << row.name;
+    EXPECT_EQ(reading.stop, row.stop) << row.name;
+    EXPECT_EQ(reading.well_formed, row.stop.value_or(row.bytes.size())) << row.name;
+  }
+}
 
 TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
   InProcessPlugin plugin;
