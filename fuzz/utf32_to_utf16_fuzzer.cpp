@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "support/sentinel_target.h"
 #include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 namespace {
 
 using qel::fuzz::Require;
-
-constexpr uint16_t kSentinel = 0xAAAA;
-constexpr size_t kGuardUnits = 8;
 
 }  // namespace
 
@@ -29,13 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count > 0) std::memcpy(values.get(), data, count * 4);
   const std::vector<uint16_t> model = qel::testing::Utf32AsUtf16(values.get(), count);
 
-  std::vector<uint16_t> target(2 * count + 1 + kGuardUnits, kSentinel);
+  std::vector<uint16_t> target = qel::testing::SentinelTarget(2 * count + 1);
   const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());
   Require(written == model.size(), "the count is the model's");
   Require(std::equal(model.begin(), model.end(), target.begin()), "the units are the model's");
   Require(target[written] == 0, "one zero unit closes the text");
-  Require(std::all_of(target.begin() + static_cast<std::ptrdiff_t>(written) + 1, target.end(),
-                      [](uint16_t unit) { return unit == kSentinel; }),
+  Require(!qel::testing::FirstWrittenFrom(target, written + 1),
           "nothing is written past the zero unit");
   return 0;
 }

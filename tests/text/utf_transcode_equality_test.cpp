@@ -14,6 +14,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "support/in_process_plugin.h"
+#include "support/sentinel_target.h"
 #include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
 #include "text/utf_transcode.h"
@@ -25,8 +26,7 @@ using testing::InProcessPlugin;
 using testing::Utf8EdgeCase;
 using Bytes = std::vector<uint8_t>;
 using Units = std::vector<uint16_t>;
-
-constexpr uint16_t kSentinel = 0xAAAA;
+using testing::kSentinel;
 
 // Comparison with the model.
 
@@ -332,9 +332,9 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t count = 0; count <= 70; ++count) {
-      Units units(count + 4, kSentinel);
+      Units units = testing::SentinelTarget(count);
       WidenAscii(bytes.data() + offset, count, units.data());
-      Units expected(count + 4, kSentinel);
+      Units expected = testing::SentinelTarget(count);
       for (size_t i = 0; i < count; ++i) expected[i] = bytes[offset + i];
       ASSERT_EQ(units, expected) << "offset " << offset << ", count " << count;
     }

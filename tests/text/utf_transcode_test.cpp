@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
+#include "support/sentinel_target.h"
 #include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
 
@@ -16,14 +18,7 @@ namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
-
-constexpr uint16_t kSentinel = 0xAAAA;
-constexpr size_t kGuardUnits = 4;  // past the stated room, to catch a writer that overruns it
-
-// A target of exactly `room` units followed by guard units, all sentinels.
-std::vector<uint16_t> SentinelTarget(size_t room) {
-  return std::vector<uint16_t>(room + kGuardUnits, kSentinel);
-}
+using testing::SentinelTarget;
 
 // The first `count` units are `units`, then one zero unit, and nothing after it was touched.
 void ExpectWritten(const std::vector<uint16_t>& target, uint64_t count,
@@ -31,9 +26,8 @@ void ExpectWritten(const std::vector<uint16_t>& target, uint64_t count,
   ASSERT_EQ(count, units.size());
   EXPECT_EQ(std::vector<uint16_t>(target.begin(), target.begin() + units.size()), units);
   EXPECT_EQ(target[units.size()], 0) << "terminator";
-  for (size_t i = units.size() + 1; i < target.size(); ++i) {
-    EXPECT_EQ(target[i], kSentinel) << "unit " << i << " past the terminator";
-  }
+  const std::optional<size_t> written = testing::FirstWrittenFrom(target, units.size() + 1);
+  EXPECT_FALSE(written.has_value()) << "unit " << written.value_or(0) << " past the terminator";
 }
 
 using testing::Utf8EdgeCase;
@@ -116,8 +110,8 @@ TEST(Utf8ToUtf16Test, EveryScalarValueDecodesAsUtf32ToUtf16Encodes) {
     testing::AppendUtf8(v, utf8);
     if (v != 0xFEFF && v != 0xFFFE) utf32.push_back(v);
   }
-  std::vector<uint16_t> from_utf8(utf8.size() + 1, kSentinel);
-  std::vector<uint16_t> from_utf32(2 * utf32.size() + 1, kSentinel);
+  std::vector<uint16_t> from_utf8 = SentinelTarget(utf8.size() + 1);
+  std::vector<uint16_t> from_utf32 = SentinelTarget(2 * utf32.size() + 1);
   const uint32_t utf8_count =
       Utf8ToUtf16(utf8.data(), static_cast<uint32_t>(utf8.size()), from_utf8.data());
   const uint64_t utf32_count = Utf32ToUtf16(utf32.data(), utf32.size(), from_utf32.data());
