@@ -13,6 +13,7 @@
 #include "entry/plugin_entry.h"
 #include "platform/allocation_faults.h"
 #include "support/in_process_plugin.h"
+#include "support/text_bytes.h"
 #include "text/host_string_build.h"
 #include "text/rb_text.h"
 
@@ -154,7 +155,7 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
 // Each builder's block failing gives null with its message, or the repair's empty text.
 TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
   const std::u32string wide(300, U'\U0001F600');
-  const std::string utf32(reinterpret_cast<const char*>(wide.data()), wide.size() * 4);
+  const std::string utf32 = testing::Utf32Bytes(wide);
   EveryFailure(
       AllocationKind::kZeroedBlock,
       [&](InProcessPlugin& plugin) {
@@ -180,8 +181,8 @@ TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
             plugin.host().NewString("caf\xE9", kREALTextEncodingWindowsLatin1, unterminated);
         {
           rbText view(s);
-          const std::u16string text(reinterpret_cast<const char16_t*>(view.DataUTF16()),
-                                    static_cast<size_t>(view.LengthUTF16()));
+          const std::u16string text =
+              testing::Utf16Text(view.DataUTF16(), static_cast<size_t>(view.LengthUTF16()));
           EXPECT_TRUE(text.empty() || text == u"caf\u00E9");
         }
         plugin.host().ReleaseString(s);
