@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/loaded_plugin.h"
 #include "support/utf_model.h"
 
@@ -19,17 +18,6 @@ namespace {
 constexpr const char* kStressTest = QEL_SHARED_DATA_DIR "/UTF-8-test.txt";
 constexpr size_t kStressTestBytes = 20010;  // its 2003 edition, byte for byte
 const std::string kIllegal = "KVX Debug: Illegal UTF-8 sequence! ";
-
-// The file's bytes, read as bytes; empty when it cannot be opened.
-std::string ReadBytes(const char* path) {
-  std::string bytes;
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-  std::fclose(file);
-  return bytes;
-}
 
 // The lines without their line feeds; the file ends with one.
 std::vector<std::string> LinesOf(const std::string& bytes) {
@@ -43,7 +31,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
 }
 
 TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
-  const std::string bytes = ReadBytes(kStressTest);
+  const std::string bytes = testing::FileBytes(kStressTest).value_or("");
   ASSERT_EQ(bytes.size(), kStressTestBytes) << kStressTest;
   testing::LoadedHost host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
   auto member = host->FindMember("KindKVX(extends ref as FolderItem) as String");

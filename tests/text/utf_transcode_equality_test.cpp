@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "diagnostics/debug_log.h"
+#include "support/file_bytes.h"
 #include "support/in_process_plugin.h"
 #include "support/sentinel_target.h"
 #include "support/utf8_edge_cases.h"
@@ -147,21 +147,6 @@ const Bytes kPlantedFaults[] = {
 };
 // clang-format on
 
-std::optional<Bytes> ReadFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  // Under wine a Unix path names drive Z:, the whole Unix tree.
-  if (file == nullptr) file = std::fopen(("Z:" + path).c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  Bytes bytes;
-  uint8_t block[4096];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    bytes.insert(bytes.end(), block, block + got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 const char* KernelName(TranscodeKernel kernel) {
   switch (kernel) {
     case TranscodeKernel::kScalar:
@@ -238,14 +223,15 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
 
 TEST_P(TranscodeEqualityTest, Utf8KuhnStressTest) {
   const std::string path = std::string(QEL_SHARED_DATA_DIR) + "/UTF-8-test.txt";
-  const std::optional<Bytes> file = ReadFile(path);
-  ASSERT_TRUE(file.has_value()) << "cannot read " << path;
-  EXPECT_TRUE(Utf8Matches(*file)) << "the whole file";
+  const std::optional<std::string> bytes = testing::FileBytes(path);
+  ASSERT_TRUE(bytes.has_value()) << "cannot read " << path;
+  const Bytes file(bytes->begin(), bytes->end());
+  EXPECT_TRUE(Utf8Matches(file)) << "the whole file";
   size_t line_start = 0;
-  for (size_t i = 0; i <= file->size(); ++i) {
-    if (i < file->size() && (*file)[i] != '\n') continue;
-    const auto first = file->begin() + static_cast<ptrdiff_t>(line_start);
-    EXPECT_TRUE(Utf8Matches(Bytes(first, file->begin() + static_cast<ptrdiff_t>(i))))
+  for (size_t i = 0; i <= file.size(); ++i) {
+    if (i < file.size() && file[i] != '\n') continue;
+    const auto first = file.begin() + static_cast<ptrdiff_t>(line_start);
+    EXPECT_TRUE(Utf8Matches(Bytes(first, file.begin() + static_cast<ptrdiff_t>(i))))
         << "line from byte " << line_start;
     line_start = i + 1;
   }
