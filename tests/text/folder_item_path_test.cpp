@@ -23,13 +23,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kFileLine = "KVX Debug: UnixFilePathUTF16 file...";
 constexpr const char* kPathLine = "KVX Debug: UnixFilePathUTF16 path...";
 
-class FolderItemPathTest : public ::testing::Test {
- protected:
-  sim::SimHost& host() { return plugin_.host(); }
-
- private:
-  InProcessPlugin plugin_;
-};
+using FolderItemPathTest = testing::InProcessPluginTest<::testing::Test>;
 
 TEST_F(FolderItemPathTest, NullItemLocksNothingAndAnswersNullEachTime) {
   SetDebugging(1);
@@ -136,13 +130,7 @@ struct PathCase {
 };
 void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
 
-class FolderItemPathCopyTest : public ::testing::TestWithParam<PathCase> {
- protected:
-  sim::SimHost& host() { return plugin_.host(); }
-
- private:
-  InProcessPlugin plugin_;
-};
+using FolderItemPathCopyTest = testing::InProcessPluginTest<::testing::TestWithParam<PathCase>>;
 
 TEST_P(FolderItemPathCopyTest, ArrivesAsUtf16AndEverythingGoesBackOnce) {
   const PathCase& row = GetParam();

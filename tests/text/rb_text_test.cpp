@@ -65,15 +65,11 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
 
-class RbTextReadTest : public ::testing::TestWithParam<ReadCase> {
+class RbTextReadTest : public testing::InProcessPluginTest<::testing::TestWithParam<ReadCase>> {
  protected:
-  sim::SimHost& host() { return plugin_.host(); }
   HostString NewRowString() {
     return host().NewString(GetParam().bytes, GetParam().encoding, GetParam().quirks);
   }
-
- private:
-  InProcessPlugin plugin_;
 };
 
 TEST_P(RbTextReadTest, ReadsTheTextAndWritesItsDebugLines) {

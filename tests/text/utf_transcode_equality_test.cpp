@@ -161,7 +161,8 @@ const char* KernelName(TranscodeKernel kernel) {
 }
 
 // Each test runs on one kernel, skipped where the processor lacks it.
-class TranscodeEqualityTest : public ::testing::TestWithParam<TranscodeKernel> {
+class TranscodeEqualityTest
+    : public testing::InProcessPluginTest<::testing::TestWithParam<TranscodeKernel>> {
  protected:
   void SetUp() override {
     if (!SetTranscodeKernelForTesting(GetParam())) GTEST_SKIP() << "not on this processor";
@@ -170,10 +171,8 @@ class TranscodeEqualityTest : public ::testing::TestWithParam<TranscodeKernel> {
   void TearDown() override { SetTranscodeKernelForTesting(TranscodeKernel::kDetect); }
 
   ::testing::AssertionResult Utf8Matches(const Bytes& input) {
-    return Utf8MatchesModel(input, plugin_.host());
+    return Utf8MatchesModel(input, host());
   }
-
-  InProcessPlugin plugin_;
 };
 
 TEST_P(TranscodeEqualityTest, Utf8EdgeCases) {
