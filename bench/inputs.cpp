@@ -3,6 +3,8 @@
 #include <iterator>
 #include <utility>
 
+#include "support/utf_model.h"
+
 namespace qel::bench {
 
 const char kAsciiPath[] = "/home/someone/Documents/notes/plan-1.txt";
@@ -31,24 +33,6 @@ class Random {
   uint64_t state_;
 };
 
-void AppendUtf8(uint32_t value, std::string* out) {
-  if (value < 0x80) {
-    *out += static_cast<char>(value);
-  } else if (value < 0x800) {
-    *out += static_cast<char>(0xC0 | (value >> 6));
-    *out += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    *out += static_cast<char>(0xE0 | (value >> 12));
-    *out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (value >> 18));
-    *out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (value & 0x3F));
-  }
-}
-
 // Cuts `text` to `bytes` at a sequence boundary, then pads it with spaces to exactly `bytes`.
 std::string Fit(std::string text, size_t bytes) {
   if (text.size() > bytes) {
@@ -67,7 +51,7 @@ std::string Words(size_t bytes, uint64_t seed, uint32_t (*letter)(Random&)) {
   text.reserve(bytes + 64);
   while (text.size() < bytes) {
     const uint32_t letters = 1 + random.Below(9);
-    for (uint32_t i = 0; i < letters; ++i) AppendUtf8(letter(random), &text);
+    for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(letter(random), text);
     if (random.OneIn(12)) {
       text += ". ";
     } else if (random.OneIn(10)) {
@@ -109,8 +93,9 @@ std::string CjkText(size_t bytes) {
   text.reserve(bytes + 64);
   while (text.size() < bytes) {
     const uint32_t ideographs = 4 + random.Below(16);
-    for (uint32_t i = 0; i < ideographs; ++i) AppendUtf8(0x4E00 + random.Below(0x51A6), &text);
-    AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, &text);  // full stop or comma
+    for (uint32_t i = 0; i < ideographs; ++i)
+      testing::AppendUtf8(0x4E00 + random.Below(0x51A6), text);
+    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, text);  // full stop or comma
   }
   return Fit(std::move(text), bytes);
 }
@@ -125,10 +110,10 @@ std::string EmojiText(size_t bytes) {
   while (text.size() < bytes) {
     if (random.Below(10) < 7) {
       const auto& [first, count] = kBlocks[random.Below(3)];
-      AppendUtf8(first + random.Below(count), &text);
+      testing::AppendUtf8(first + random.Below(count), text);
     } else {
       const uint32_t letters = 2 + random.Below(5);
-      for (uint32_t i = 0; i < letters; ++i) AppendUtf8(AsciiLetter(random), &text);
+      for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(AsciiLetter(random), text);
     }
     text += ' ';
   }

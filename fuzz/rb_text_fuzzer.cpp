@@ -20,7 +20,8 @@
 #include "fuzz_check.h"
 #include "sim_host.h"
 #include "support/in_process_host.h"
-#include "support/utf8_model.h"
+#include "support/text_bytes.h"
+#include "support/utf_model.h"
 #include "text/rb_text.h"
 #include "text_conversion.h"
 
@@ -104,16 +105,6 @@ Units Widened(const std::string& bytes) {
   return units;
 }
 
-// Whole units only: a last odd byte is no unit.
-Units LittleEndianUnits(const std::string& bytes) {
-  Units units;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) |
-                                          static_cast<uint8_t>(bytes[i + 1]) << 8));
-  }
-  return units;
-}
-
 // UTF-16 string data as the host's quirk has it: opening with a mark, or all of it big-endian.
 std::string Marked(std::string utf16, StringQuirks::Bom bom) {
   if (bom == StringQuirks::Bom::kLittleEndian) return "\xFF\xFE" + utf16;
@@ -138,7 +129,7 @@ std::optional<std::string> HostStringData(const std::string& bytes, TextEncoding
 Units FromHost(const std::string& bytes, TextEncoding encoding, const StringQuirks& quirks) {
   const std::optional<std::string> data =
       HostStringData(bytes, encoding, qel::kREALTextEncodingUTF16, quirks);
-  return data ? LittleEndianUnits(*data) : Units{};
+  return data ? qel::testing::Utf16Units(*data) : Units{};
 }
 
 // The units the view obtains, before its repairs, by the way it takes for the encoding and the

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -22,15 +23,14 @@ namespace fs = std::filesystem;
 
 // The input sits in a block of exactly its size, so that a sanitizer sees a read past it.
 bool Replay(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto input = std::make_unique<uint8_t[]>(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), input.get());
+  const std::optional<std::string> bytes = qel::testing::FileBytes(file);
+  if (!bytes) return false;
+  auto input = std::make_unique<uint8_t[]>(bytes->size());
+  std::copy(bytes->begin(), bytes->end(), input.get());
   // Shown by CTest when the replay fails: the last name is the input that broke the property.
   std::printf("%s\n", file.filename().string().c_str());
   std::fflush(stdout);
-  LLVMFuzzerTestOneInput(input.get(), bytes.size());
+  LLVMFuzzerTestOneInput(input.get(), bytes->size());
   return true;
 }
 

@@ -1,5 +1,5 @@
 // Property: Utf8ToUtf16 and IsLegalUtf8 read any bytes as the rules say. The units, their count
-// and where reading stops agree with the model of support/utf8_model.h and, where ICU is at
+// and where reading stops agree with the model of support/utf_model.h and, where ICU is at
 // hand, with ICU's decoder; the writer keeps to the length + 1 units it is given.
 
 #include <algorithm>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "support/utf8_model.h"
+#include "support/sentinel_target.h"
+#include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 #ifdef QEL_FUZZ_HAVE_ICU
@@ -21,9 +22,6 @@
 namespace {
 
 using qel::fuzz::Require;
-
-constexpr uint16_t kSentinel = 0xAAAA;
-constexpr size_t kGuardUnits = 8;
 
 // How many bytes a lead byte's bit pattern announces, or 0 for a continuation byte and for the
 // patterns no sequence of one to four bytes starts with.
@@ -94,14 +92,13 @@ void CheckAgainstIcu(const uint8_t* data, size_t size, const qel::testing::Utf8R
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qel::testing::Utf8Reading model = qel::testing::ReadUtf8(data, size);
 
-  std::vector<uint16_t> target(size + 1 + kGuardUnits, kSentinel);
+  std::vector<uint16_t> target = qel::testing::SentinelTarget(size + 1);
   const uint32_t count = qel::Utf8ToUtf16(data, static_cast<uint32_t>(size), target.data());
   Require(count == model.units.size(), "the count is the model's");
   Require(std::equal(model.units.begin(), model.units.end(), target.begin()),
           "the units are the model's");
   Require(target[count] == 0, "one zero unit closes the text");
-  Require(std::all_of(target.begin() + count + 1, target.end(),
-                      [](uint16_t unit) { return unit == kSentinel; }),
+  Require(!qel::testing::FirstWrittenFrom(target, count + 1),
           "nothing is written past the zero unit");
 
   CheckLegalityTest(data, size);

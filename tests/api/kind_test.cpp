@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
+#include "support/text_bytes.h"
 #include "text_conversion.h"
 
 namespace qel {
@@ -20,13 +21,9 @@ std::string ShellSays(const fs::path& path) {
   const std::u16string units = path.u16string();
   uint16_t name[kTypeNameUnits];
   ShellTypeName(reinterpret_cast<const uint16_t*>(units.c_str()), name);
-  std::string utf16;
-  for (const uint16_t* unit = name; *unit != 0; ++unit) {
-    utf16 += static_cast<char>(*unit & 0xFF);
-    utf16 += static_cast<char>(*unit >> 8);
-  }
   std::string utf8;
-  EXPECT_TRUE(sim::ConvertText(utf16, kREALTextEncodingUTF16, kREALTextEncodingUTF8, &utf8));
+  EXPECT_TRUE(sim::ConvertText(testing::Utf16Bytes(testing::Utf16Text(name)),
+                               kREALTextEncodingUTF16, kREALTextEncodingUTF8, &utf8));
   return utf8;
 }
 

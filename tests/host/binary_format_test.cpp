@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "sim_host.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 
 namespace qel::sim {
 namespace {
@@ -281,10 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BinaryFormatTest, ::testing::ValuesIn(kBinaryCas
 
 // The plug-in as this build links it: its own format for x86-64, exporting the entry alone.
 TEST(BinaryFormatBuiltPluginTest, ExportsTheEntryAlone) {
-  std::ifstream in(PluginBesideProgram(), std::ios::binary);
-  ASSERT_TRUE(in);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const BinaryInfo info = ReadBinary(bytes);
+  const std::optional<std::string> bytes = qel::testing::FileBytes(PluginBesideProgram());
+  ASSERT_TRUE(bytes.has_value());
+  const BinaryInfo info = ReadBinary(*bytes);
   ASSERT_EQ(info.parts.size(), 1u);
   EXPECT_TRUE(info.format == BinaryFormat::kPe || info.format == BinaryFormat::kElf);
   EXPECT_EQ(info.parts[0].machine, Machine::kX86_64);

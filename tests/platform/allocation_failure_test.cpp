@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +10,9 @@
 #include "diagnostics/debug_log.h"
 #include "entry/plugin_entry.h"
 #include "platform/allocation_faults.h"
+#include "support/folder_item_paths.h"
 #include "support/in_process_plugin.h"
+#include "support/text_bytes.h"
 #include "text/host_string_build.h"
 #include "text/rb_text.h"
 
@@ -91,38 +91,20 @@ TEST(AllocationFailureTest, StartSequenceWithoutModulesAllocatesNothing) {
 
 class KindAllocationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ =
-        fs::temp_directory_path() / ("qel-alloc-" + std::to_string(std::random_device()()));
-    fs::create_directories(directory_);
-    std::ofstream(directory_ / fs::u8path("caf\xC3\xA9.txt")) << "x";
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-  fs::path directory_;
+  void SetUp() override { file_ = folder_.Touch(fs::u8path("caf\xC3\xA9.txt")); }
+  testing::TemporaryFolder folder_;
+  fs::path file_;
 };
 
 // KindKVX with each allocation failing in turn answers nil or what it answers when none fails.
 TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
-  const std::string utf8 = (directory_ / fs::u8path("caf\xC3\xA9.txt")).u8string();
-  std::string latin1 = utf8;
-  latin1.replace(latin1.find("\xC3\xA9"), 2, "\xE9");
-  std::string utf16;
-  for (char16_t unit : (directory_ / fs::u8path("caf\xC3\xA9.txt")).u16string()) {
-    utf16 += static_cast<char>(unit & 0xFF);
-    utf16 += static_cast<char>(unit >> 8);
-  }
-  const struct {
-    const char* name;
+  const std::string utf8 = file_.u8string();
+  int asked = 0;
+  for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
     std::string bytes;
-    TextEncoding encoding;
-  } kPaths[] = {
-      {"utf8", utf8, kREALTextEncodingUTF8},
-      {"utf16", utf16, kREALTextEncodingUTF16},
-      {"windows-latin1", latin1, kREALTextEncodingWindowsLatin1},
-      {"unknown", latin1, kREALTextEncodingUnknown},
-  };
-  for (const auto& path : kPaths) {
-    SCOPED_TRACE(path.name);
+    if (!testing::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
+    ++asked;
+    SCOPED_TRACE(encoding.name);
     std::string clean_answer;
     auto scenario = [&](InProcessPlugin& plugin) {
       StartPlugin(plugin.host().HostResolver());
@@ -131,7 +113,7 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
       sim::SimHost& host = plugin.host();
       auto kind =
           reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods[5].function);
-      HostObject item = host.NewFolderItem(path.bytes, path.encoding);
+      HostObject item = host.NewFolderItem(bytes, encoding.tag);
       HostString answer = kind(item);
       EXPECT_EQ(host.RefCount(item), 1);
       host.Release(item);
@@ -149,12 +131,13 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
     EXPECT_FALSE(clean_answer.empty());
     EXPECT_GE(total, 5);  // the start's four, and at least the path's copy
   }
+  EXPECT_EQ(asked, 4);  // every encoding but ASCII holds the name
 }
 
 // Each builder's block failing gives null with its message, or the repair's empty text.
 TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
   const std::u32string wide(300, U'\U0001F600');
-  const std::string utf32(reinterpret_cast<const char*>(wide.data()), wide.size() * 4);
+  const std::string utf32 = testing::Utf32Bytes(wide);
   EveryFailure(
       AllocationKind::kZeroedBlock,
       [&](InProcessPlugin& plugin) {
@@ -180,8 +163,8 @@ TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
             plugin.host().NewString("caf\xE9", kREALTextEncodingWindowsLatin1, unterminated);
         {
           rbText view(s);
-          const std::u16string text(reinterpret_cast<const char16_t*>(view.DataUTF16()),
-                                    static_cast<size_t>(view.LengthUTF16()));
+          const std::u16string text =
+              testing::Utf16Text(view.DataUTF16(), static_cast<size_t>(view.LengthUTF16()));
           EXPECT_TRUE(text.empty() || text == u"caf\u00E9");
         }
         plugin.host().ReleaseString(s);

@@ -5,28 +5,11 @@
 #include <cctype>
 #include <fstream>
 #include <random>
-
-#include "text_conversion.h"
+#include <string>
 
 namespace qel::testing {
 
 namespace fs = std::filesystem;
-
-const PathEncoding kPathEncodings[5] = {
-    {"utf8", kREALTextEncodingUTF8, kREALTextEncodingUTF8},
-    {"utf16", kREALTextEncodingUTF16, kREALTextEncodingUTF16},
-    {"ascii", kREALTextEncodingASCII, kREALTextEncodingASCII},
-    {"windows-latin1", kREALTextEncodingWindowsLatin1, kREALTextEncodingWindowsLatin1},
-    {"unknown", kREALTextEncodingUnknown, kREALTextEncodingWindowsLatin1},
-};
-
-bool EncodePath(const std::string& utf8, TextEncoding encoding, std::string* bytes) {
-  std::u32string text;
-  std::string back;
-  return sim::DecodeText(utf8, kREALTextEncodingUTF8, &text) &&
-         sim::EncodeText(text, encoding, bytes) &&
-         sim::ConvertText(*bytes, encoding, kREALTextEncodingUTF8, &back) && back == utf8;
-}
 
 TemporaryFolder::TemporaryFolder() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

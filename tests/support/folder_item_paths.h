@@ -2,26 +2,13 @@
 #define QEL_TESTS_SUPPORT_FOLDER_ITEM_PATHS_H_
 
 // Paths for folder items: real files in a folder of the test's own, and the encodings a
-// host may keep a path in.
+// host may keep a path in (support/path_encodings.h).
 
 #include <filesystem>
-#include <string>
 
-#include "abi/text_encoding.h"
+#include "support/path_encodings.h"
 
 namespace qel::testing {
-
-struct PathEncoding {
-  const char* name;
-  TextEncoding tag;       // what the host's path string is tagged with
-  TextEncoding bytes_in;  // what its bytes are written in
-};
-
-// UTF-8, UTF-16, ASCII, Windows Latin 1, and unknown (bytes in Windows Latin 1).
-extern const PathEncoding kPathEncodings[5];
-
-// The path in `encoding`, or false when that encoding cannot hold it.
-bool EncodePath(const std::string& utf8, TextEncoding encoding, std::string* bytes);
 
 // A new folder for the running test, removed with everything in it when the holder goes.
 // Test programs run side by side: the name carries the test's name and a random number.

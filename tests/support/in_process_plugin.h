@@ -22,6 +22,17 @@ class InProcessPlugin : public InProcessHost {
   Leftovers allowed_;
 };
 
+// A fixture whose every test has an in-process plug-in of its own; `Base` is ::testing::Test or
+// one of GoogleTest's parameterized bases.
+template <typename Base>
+class InProcessPluginTest : public Base {
+ protected:
+  sim::SimHost& host() { return plugin_.host(); }
+
+ private:
+  InProcessPlugin plugin_;
+};
+
 }  // namespace qel::testing
 
 #endif  // QEL_TESTS_SUPPORT_IN_PROCESS_PLUGIN_H_

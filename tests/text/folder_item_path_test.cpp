@@ -10,32 +10,20 @@
 #include "platform/platform.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
+#include "support/text_bytes.h"
 
 namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
+using testing::Utf16Bytes;
+using testing::Utf16Text;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kFileLine = "KVX Debug: UnixFilePathUTF16 file...";
 constexpr const char* kPathLine = "KVX Debug: UnixFilePathUTF16 path...";
 
-std::string Utf16Bytes(const std::u16string& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-}
-
-// The units before the first zero unit.
-std::u16string UnitsOf(const uint16_t* path) {
-  return std::u16string(reinterpret_cast<const char16_t*>(path));
-}
-
-class FolderItemPathTest : public ::testing::Test {
- protected:
-  sim::SimHost& host() { return plugin_.host(); }
-
- private:
-  InProcessPlugin plugin_;
-};
+using FolderItemPathTest = testing::InProcessPluginTest<::testing::Test>;
 
 TEST_F(FolderItemPathTest, NullItemLocksNothingAndAnswersNullEachTime) {
   SetDebugging(1);
@@ -56,7 +44,7 @@ TEST_F(FolderItemPathTest, SecondRequestGivesTheSameCopyWithoutAskingTheHost) {
     const uint16_t* first = holder.UnixFilePathUTF16();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(holder.UnixFilePathUTF16(), first);
-    EXPECT_EQ(UnitsOf(first), u"/tmp/a");
+    EXPECT_EQ(Utf16Text(first), u"/tmp/a");
   }
   EXPECT_EQ(host().ServiceCalls("REALpathFromFolderItem"), 1);
   EXPECT_EQ(host().debug_lines(), Lines{kFileLine});
@@ -103,7 +91,7 @@ TEST(FolderItemPathNoLockTest, ReadsThePathAndReleasesOnlyWhatItTook) {
       FolderItemPath holder(item);
       const uint16_t* path = holder.UnixFilePathUTF16();
       ASSERT_NE(path, nullptr);
-      EXPECT_EQ(UnitsOf(path), u"/tmp/caf\u00E9");
+      EXPECT_EQ(Utf16Text(path), u"/tmp/caf\u00E9");
     }
     EXPECT_EQ(host.RefCount(item), 1);
     host.Release(item);
@@ -119,7 +107,7 @@ TEST_F(FolderItemPathTest, OnlyAPathIsLostWhereDecodingStopsShort) {
       kREALTextEncodingUTF8);
   void* copy = HostStringToUTF16Copy(s);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(UnitsOf(static_cast<const uint16_t*>(copy)), u"ab");
+  EXPECT_EQ(Utf16Text(static_cast<const uint16_t*>(copy)), u"ab");
   FreeZeroed(copy);
   EXPECT_EQ(PathStringToUTF16Copy(s), nullptr);
   EXPECT_EQ(host().debug_lines(), (Lines{"KVX Debug: Try UTF8 to UTF16 conversion...",
@@ -142,13 +130,7 @@ struct PathCase {
 };
 void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
 
-class FolderItemPathCopyTest : public ::testing::TestWithParam<PathCase> {
- protected:
-  sim::SimHost& host() { return plugin_.host(); }
-
- private:
-  InProcessPlugin plugin_;
-};
+using FolderItemPathCopyTest = testing::InProcessPluginTest<::testing::TestWithParam<PathCase>>;
 
 TEST_P(FolderItemPathCopyTest, ArrivesAsUtf16AndEverythingGoesBackOnce) {
   const PathCase& row = GetParam();
@@ -160,7 +142,7 @@ TEST_P(FolderItemPathCopyTest, ArrivesAsUtf16AndEverythingGoesBackOnce) {
     ASSERT_EQ(path != nullptr, row.units.has_value());
     if (path != nullptr) {
       const size_t n = row.units->size();
-      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(path), n), *row.units);
+      EXPECT_EQ(Utf16Text(path, n), *row.units);
       for (size_t i = n; i < n + 4; ++i) {
         EXPECT_EQ(path[i], 0) << "four zero units close the copy, unit " << i;
       }

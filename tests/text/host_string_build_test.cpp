@@ -12,11 +12,14 @@
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
+#include "support/text_bytes.h"
 
 namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
+using testing::Utf16Bytes;
+using testing::Utf32Bytes;
 
 // The services a build reaches, in order.
 std::string BuildCalls(const sim::SimHost& host) {
@@ -28,14 +31,6 @@ std::string BuildCalls(const sim::SimHost& host) {
     }
   }
   return calls;
-}
-
-std::string Utf32Bytes(const std::u32string& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 4);
-}
-
-std::string Utf16Bytes(const std::u16string& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
 struct BuildCase {

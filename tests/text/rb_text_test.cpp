@@ -8,26 +8,21 @@
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
+#include "support/text_bytes.h"
 
 namespace qel {
 namespace {
 
 using sim::StringQuirks;
 using testing::InProcessPlugin;
+using testing::Utf16Bytes;
+using testing::Utf32Bytes;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kTryUtf8 = "KVX Debug: Try UTF8 to UTF16 conversion...";
 constexpr const char* kStringDataFailed = "KVX Debug: REALGetStringData failed.";
 constexpr const char* kNotTerminated = "KVX Debug: String is not zero terminated. Fixed.";
 constexpr const char* kSwap = "KVX Debug: String is Little Endian. Swap.";
-
-std::string Utf16Bytes(const std::u16string& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-}
-
-std::string Utf32Bytes(const std::u32string& text) {
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 4);
-}
 
 // The view's UTF-16 text; the unit after it must be the terminator.
 std::u16string TextOf(rbText& view) {
@@ -37,7 +32,7 @@ std::u16string TextOf(rbText& view) {
   EXPECT_GE(length, 0);
   if (units == nullptr || length < 0) return u"<none>";
   EXPECT_EQ(units[length], 0) << "no terminator";
-  return std::u16string(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(length));
+  return testing::Utf16Text(units, static_cast<size_t>(length));
 }
 
 StringQuirks Unterminated() {
@@ -70,15 +65,11 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
 
-class RbTextReadTest : public ::testing::TestWithParam<ReadCase> {
+class RbTextReadTest : public testing::InProcessPluginTest<::testing::TestWithParam<ReadCase>> {
  protected:
-  sim::SimHost& host() { return plugin_.host(); }
   HostString NewRowString() {
     return host().NewString(GetParam().bytes, GetParam().encoding, GetParam().quirks);
   }
-
- private:
-  InProcessPlugin plugin_;
 };
 
 TEST_P(RbTextReadTest, ReadsTheTextAndWritesItsDebugLines) {

@@ -1,17 +1,16 @@
 // Markus Kuhn's UTF-8 decoder stress test, each line the UTF-8 path of a folder item that KindKVX
 // is asked about: the decoder's "Illegal UTF-8 sequence!" line, or its absence, is what the model
-// of support/utf8_model.h says of the line, and nothing is left locked.
+// of support/utf_model.h says of the line, and nothing is left locked.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/loaded_plugin.h"
-#include "support/utf8_model.h"
+#include "support/utf_model.h"
 
 namespace qel {
 namespace {
@@ -19,17 +18,6 @@ namespace {
 constexpr const char* kStressTest = QEL_SHARED_DATA_DIR "/UTF-8-test.txt";
 constexpr size_t kStressTestBytes = 20010;  // its 2003 edition, byte for byte
 const std::string kIllegal = "KVX Debug: Illegal UTF-8 sequence! ";
-
-// The file's bytes, read as bytes; empty when it cannot be opened.
-std::string ReadBytes(const char* path) {
-  std::string bytes;
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-  std::fclose(file);
-  return bytes;
-}
 
 // The lines without their line feeds; the file ends with one.
 std::vector<std::string> LinesOf(const std::string& bytes) {
@@ -43,7 +31,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
 }
 
 TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
-  const std::string bytes = ReadBytes(kStressTest);
+  const std::string bytes = testing::FileBytes(kStressTest).value_or("");
   ASSERT_EQ(bytes.size(), kStressTestBytes) << kStressTest;
   testing::LoadedHost host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
   auto member = host->FindMember("KindKVX(extends ref as FolderItem) as String");

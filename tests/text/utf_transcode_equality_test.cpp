@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,96 +12,21 @@
 #include <vector>
 
 #include "diagnostics/debug_log.h"
+#include "support/file_bytes.h"
 #include "support/in_process_plugin.h"
-#include "support/utf8_model.h"
+#include "support/sentinel_target.h"
+#include "support/utf8_edge_cases.h"
+#include "support/utf_model.h"
 #include "text/utf_transcode.h"
 
 namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
+using testing::Utf8EdgeCase;
 using Bytes = std::vector<uint8_t>;
 using Units = std::vector<uint16_t>;
-
-constexpr uint16_t kSentinel = 0xAAAA;
-
-// The model: Unicode's table of well-formed UTF-8 byte sequences, read straight.
-
-struct ByteRange {
-  uint8_t first;
-  uint8_t last;
-};
-
-struct Utf8Form {
-  ByteRange lead;
-  size_t length;
-  ByteRange second;  // the byte after the lead; any further ones lie in 80 to BF
-};
-
-// clang-format off
-const Utf8Form kUtf8Forms[] = {
-    {{0x00, 0x7F}, 1, {0x00, 0x00}},
-    {{0xC2, 0xDF}, 2, {0x80, 0xBF}},
-    {{0xE0, 0xE0}, 3, {0xA0, 0xBF}},
-    {{0xE1, 0xEC}, 3, {0x80, 0xBF}},
-    {{0xED, 0xED}, 3, {0x80, 0x9F}},
-    {{0xEE, 0xEF}, 3, {0x80, 0xBF}},
-    {{0xF0, 0xF0}, 4, {0x90, 0xBF}},
-    {{0xF1, 0xF3}, 4, {0x80, 0xBF}},
-    {{0xF4, 0xF4}, 4, {0x80, 0x8F}},
-};
-// clang-format on
-
-bool In(uint8_t byte, ByteRange range) { return byte >= range.first && byte <= range.last; }
-
-void AppendUtf16(uint32_t value, Units& units) {
-  if (value >= 0xD800 && value <= 0xDFFF) return;
-  if (value <= 0xFFFF) {
-    units.push_back(static_cast<uint16_t>(value));
-  } else if (value > 0x10FFFF) {
-    units.push_back(0xFFFD);
-  } else {
-    value -= 0x10000;
-    units.push_back(static_cast<uint16_t>(0xD800 + (value >> 10)));
-    units.push_back(static_cast<uint16_t>(0xDC00 + (value & 0x3FF)));
-  }
-}
-
-struct Conversion {
-  Units units;
-  std::optional<size_t> stop;  // offset of the sequence that stopped it
-};
-
-Conversion ModelUtf8ToUtf16(const Bytes& input) {
-  Conversion result;
-  size_t at = 0;
-  while (at < input.size()) {
-    const Utf8Form* form = nullptr;
-    for (const Utf8Form& candidate : kUtf8Forms) {
-      if (In(input[at], candidate.lead)) form = &candidate;
-    }
-    bool legal = form != nullptr && input.size() - at >= form->length;
-    for (size_t i = 1; legal && i < form->length; ++i) {
-      legal = In(input[at + i], i == 1 ? form->second : ByteRange{0x80, 0xBF});
-    }
-    if (!legal) {
-      result.stop = at;
-      break;
-    }
-    const uint8_t lead_payload[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t value = input[at] & lead_payload[form->length];
-    for (size_t i = 1; i < form->length; ++i) value = value << 6 | (input[at + i] & 0x3F);
-    at += form->length;
-    if (value != 0xFEFF && value != 0xFFFE) AppendUtf16(value, result.units);
-  }
-  return result;
-}
-
-Units ModelUtf32ToUtf16(const std::vector<uint32_t>& input) {
-  Units units;
-  for (uint32_t value : input) AppendUtf16(value, units);
-  return units;
-}
+using testing::kSentinel;
 
 // Comparison with the model.
 
@@ -135,7 +59,7 @@ Units ExpectedTarget(const Units& units, size_t room) {
 // Converts an exactly sized copy of `input` into exactly length + 1 units of
 // sentinels, so that the sanitizer build sees any access past either.
 ::testing::AssertionResult Utf8MatchesModel(const Bytes& input, sim::SimHost& host) {
-  const Conversion model = ModelUtf8ToUtf16(input);
+  const testing::Utf8Reading model = testing::ReadUtf8(input.data(), input.size());
   const auto source = std::make_unique<uint8_t[]>(input.size());
   std::copy(input.begin(), input.end(), source.get());
   auto target = std::make_unique<uint16_t[]>(input.size() + 1);
@@ -165,7 +89,7 @@ Units ExpectedTarget(const Units& units, size_t room) {
 }
 
 ::testing::AssertionResult Utf32MatchesModel(const std::vector<uint32_t>& input) {
-  const Units model = ModelUtf32ToUtf16(input);
+  const Units model = testing::Utf32AsUtf16(input.data(), input.size());
   const size_t room = 2 * input.size() + 1;
   const auto source = std::make_unique<uint32_t[]>(input.size());
   std::copy(input.begin(), input.end(), source.get());
@@ -186,65 +110,6 @@ Units ExpectedTarget(const Units& units, size_t room) {
 }
 
 // Inputs.
-
-struct Utf8Case {
-  const char* name;
-  Bytes bytes;
-};
-
-// clang-format off
-const Utf8Case kUtf8EdgeCases[] = {
-    {"Empty",                  {}},
-    {"BomInsideText",          {0x41, 0xEF, 0xBB, 0xBF, 0x42}},
-    {"BomAlone",               {0xEF, 0xBB, 0xBF}},
-    {"BomTwice",               {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF}},
-    {"Fffe",                   {0xEF, 0xBF, 0xBE}},
-    {"FffeThenBom",            {0xEF, 0xBF, 0xBE, 0xEF, 0xBB, 0xBF}},
-    {"Ffff",                   {0xEF, 0xBF, 0xBF}},
-    {"Fffd",                   {0xEF, 0xBF, 0xBD}},
-    {"Fefe",                   {0xEF, 0xBB, 0xBE}},
-    {"Feff",                   {0xEF, 0xBB, 0xBF}},
-    {"Emoji",                  {0xF0, 0x9F, 0x98, 0x80}},
-    {"EncodedSurrogate",       {0xED, 0xA0, 0x80}},
-    {"LastSurrogate",          {0xED, 0xBF, 0xBF}},
-    {"BelowSurrogates",        {0xED, 0x9F, 0xBF}},
-    {"AfterSurrogates",        {0xEE, 0x80, 0x80}},
-    {"AsciiAfterEd",           {0xED, 0x41, 0x80}},
-    {"AsciiAfterF4",           {0xF4, 0x41, 0x80, 0x80}},
-    {"AsciiAsThirdByte",       {0xE2, 0x82, 0x41}},
-    {"AsciiAsFourthByte",      {0xF0, 0x9F, 0x98, 0x41}},
-    {"AsciiAfterTwoByteLead",  {0xC3, 0x41}},
-    {"OverlongZero",           {0xC0, 0x80}},
-    {"OverlongC1",             {0xC1, 0xBF}},
-    {"OverlongThreeByte",      {0xE0, 0x9F, 0xBF}},
-    {"SmallestThreeByte",      {0xE0, 0xA0, 0x80}},
-    {"OverlongFourByte",       {0xF0, 0x8F, 0xBF, 0xBF}},
-    {"SmallestFourByte",       {0xF0, 0x90, 0x80, 0x80}},
-    {"LastScalarValue",        {0xF4, 0x8F, 0xBF, 0xBF}},
-    {"AboveMaximum",           {0xF4, 0x90, 0x80, 0x80}},
-    {"F5Lead",                 {0xF5, 0x80, 0x80, 0x80}},
-    {"F7Lead",                 {0xF7, 0xBF, 0xBF, 0xBF}},
-    {"FiveByteForm",           {0xF8, 0x88, 0x80, 0x80, 0x80}},
-    {"SixByteForm",            {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}},
-    {"FeByte",                 {0xFE}},
-    {"FfByte",                 {0xFF}},
-    {"LoneContinuation",       {0x80}},
-    {"LastContinuation",       {0xBF}},
-    {"TwoContinuations",       {0x80, 0xBF}},
-    {"ContinuationAfterPair",  {0xC3, 0xA9, 0x80}},
-    {"TwoByteBounds",          {0xC2, 0x80, 0xDF, 0xBF}},
-    {"ThreeByteEuro",          {0xE2, 0x82, 0xAC}},
-    {"TruncatedTwoByte",       {0xC3}},
-    {"TruncatedThreeByte",     {0x61, 0x62, 0xE2, 0x82}},
-    {"TruncatedThreeByteLead", {0xE2}},
-    {"TruncatedFourByte",      {0xF0, 0x9F, 0x98}},
-    {"TruncatedFourByteTwo",   {0xF0, 0x9F}},
-    {"TruncatedFourByteLead",  {0xF0}},
-    {"ZeroByte",               {0x61, 0x00, 0x62}},
-    {"DeleteAndHighest",       {0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
-    {"StopsAtTheFirstProblem", {0xC3, 0xA9, 0x80, 0xC0, 0x80}},
-};
-// clang-format on
 
 enum class Filler { kAscii, kTwoByte, kThreeByte, kFourByte };
 
@@ -282,21 +147,6 @@ const Bytes kPlantedFaults[] = {
 };
 // clang-format on
 
-std::optional<Bytes> ReadFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  // Under wine a Unix path names drive Z:, the whole Unix tree.
-  if (file == nullptr) file = std::fopen(("Z:" + path).c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  Bytes bytes;
-  uint8_t block[4096];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    bytes.insert(bytes.end(), block, block + got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 const char* KernelName(TranscodeKernel kernel) {
   switch (kernel) {
     case TranscodeKernel::kScalar:
@@ -311,7 +161,8 @@ const char* KernelName(TranscodeKernel kernel) {
 }
 
 // Each test runs on one kernel, skipped where the processor lacks it.
-class TranscodeEqualityTest : public ::testing::TestWithParam<TranscodeKernel> {
+class TranscodeEqualityTest
+    : public testing::InProcessPluginTest<::testing::TestWithParam<TranscodeKernel>> {
  protected:
   void SetUp() override {
     if (!SetTranscodeKernelForTesting(GetParam())) GTEST_SKIP() << "not on this processor";
@@ -320,20 +171,20 @@ class TranscodeEqualityTest : public ::testing::TestWithParam<TranscodeKernel> {
   void TearDown() override { SetTranscodeKernelForTesting(TranscodeKernel::kDetect); }
 
   ::testing::AssertionResult Utf8Matches(const Bytes& input) {
-    return Utf8MatchesModel(input, plugin_.host());
+    return Utf8MatchesModel(input, host());
   }
-
-  InProcessPlugin plugin_;
 };
 
 TEST_P(TranscodeEqualityTest, Utf8EdgeCases) {
-  for (const Utf8Case& row : kUtf8EdgeCases) EXPECT_TRUE(Utf8Matches(row.bytes)) << row.name;
+  for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
+    EXPECT_TRUE(Utf8Matches(row.bytes)) << row.name;
+  }
 }
 
 // The fast paths must stop at exactly the right byte whatever the block alignment.
 TEST_P(TranscodeEqualityTest, Utf8EdgeCasesAtEveryPlaceInRuns) {
   for (Filler kind : {Filler::kAscii, Filler::kTwoByte, Filler::kThreeByte, Filler::kFourByte}) {
-    for (const Utf8Case& row : kUtf8EdgeCases) {
+    for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
       for (size_t before = 0; before <= 33; ++before) {
         for (size_t after = 0; after <= 33; ++after) {
           Bytes input = Fill(kind, before);
@@ -371,14 +222,15 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
 
 TEST_P(TranscodeEqualityTest, Utf8KuhnStressTest) {
   const std::string path = std::string(QEL_SHARED_DATA_DIR) + "/UTF-8-test.txt";
-  const std::optional<Bytes> file = ReadFile(path);
-  ASSERT_TRUE(file.has_value()) << "cannot read " << path;
-  EXPECT_TRUE(Utf8Matches(*file)) << "the whole file";
+  const std::optional<std::string> bytes = testing::FileBytes(path);
+  ASSERT_TRUE(bytes.has_value()) << "cannot read " << path;
+  const Bytes file(bytes->begin(), bytes->end());
+  EXPECT_TRUE(Utf8Matches(file)) << "the whole file";
   size_t line_start = 0;
-  for (size_t i = 0; i <= file->size(); ++i) {
-    if (i < file->size() && (*file)[i] != '\n') continue;
-    const auto first = file->begin() + static_cast<ptrdiff_t>(line_start);
-    EXPECT_TRUE(Utf8Matches(Bytes(first, file->begin() + static_cast<ptrdiff_t>(i))))
+  for (size_t i = 0; i <= file.size(); ++i) {
+    if (i < file.size() && file[i] != '\n') continue;
+    const auto first = file.begin() + static_cast<ptrdiff_t>(line_start);
+    EXPECT_TRUE(Utf8Matches(Bytes(first, file.begin() + static_cast<ptrdiff_t>(i))))
         << "line from byte " << line_start;
     line_start = i + 1;
   }
@@ -465,9 +317,9 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t count = 0; count <= 70; ++count) {
-      Units units(count + 4, kSentinel);
+      Units units = testing::SentinelTarget(count);
       WidenAscii(bytes.data() + offset, count, units.data());
-      Units expected(count + 4, kSentinel);
+      Units expected = testing::SentinelTarget(count);
       for (size_t i = 0; i < count; ++i) expected[i] = bytes[offset + i];
       ASSERT_EQ(units, expected) << "offset " << offset << ", count " << count;
     }
@@ -478,6 +330,16 @@ INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
                          ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
                                            TranscodeKernel::kSsse3),
                          [](const auto& row) { return std::string(KernelName(row.param)); });
+
+// The model and the hand-written table agree, so that neither is wrong alike with the kernels.
+TEST(Utf8ModelTest, ReadsEveryEdgeCaseAsTheTableSays) {
+  for (const Utf8EdgeCase& row : testing::Utf8EdgeCases()) {
+    const testing::Utf8Reading reading = testing::ReadUtf8(row.bytes.data(), row.bytes.size());
+    EXPECT_EQ(reading.units, row.units) << row.name;
+    EXPECT_EQ(reading.stop, row.stop) << row.name;
+    EXPECT_EQ(reading.well_formed, row.stop.value_or(row.bytes.size())) << row.name;
+  }
+}
 
 TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
   InProcessPlugin plugin;

@@ -10,20 +10,15 @@
 #include "diagnostics/debug_log.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
-#include "support/utf8_model.h"
+#include "support/sentinel_target.h"
+#include "support/utf8_edge_cases.h"
+#include "support/utf_model.h"
 
 namespace qel {
 namespace {
 
 using testing::InProcessPlugin;
-
-constexpr uint16_t kSentinel = 0xAAAA;
-constexpr size_t kGuardUnits = 4;  // past the stated room, to catch a writer that overruns it
-
-// A target of exactly `room` units followed by guard units, all sentinels.
-std::vector<uint16_t> SentinelTarget(size_t room) {
-  return std::vector<uint16_t>(room + kGuardUnits, kSentinel);
-}
+using testing::SentinelTarget;
 
 // The first `count` units are `units`, then one zero unit, and nothing after it was touched.
 void ExpectWritten(const std::vector<uint16_t>& target, uint64_t count,
@@ -31,28 +26,20 @@ void ExpectWritten(const std::vector<uint16_t>& target, uint64_t count,
   ASSERT_EQ(count, units.size());
   EXPECT_EQ(std::vector<uint16_t>(target.begin(), target.begin() + units.size()), units);
   EXPECT_EQ(target[units.size()], 0) << "terminator";
-  for (size_t i = units.size() + 1; i < target.size(); ++i) {
-    EXPECT_EQ(target[i], kSentinel) << "unit " << i << " past the terminator";
-  }
+  const std::optional<size_t> written = testing::FirstWrittenFrom(target, units.size() + 1);
+  EXPECT_FALSE(written.has_value()) << "unit " << written.value_or(0) << " past the terminator";
 }
 
-struct Utf8Case {
-  const char* name;
-  std::vector<uint8_t> input;
-  std::vector<uint16_t> units;
-  std::optional<uint32_t> stop;  // offset of the lead byte where conversion stops
-};
-constexpr std::optional<uint32_t> kNoStop;
-void PrintTo(const Utf8Case& row, std::ostream* out) { *out << row.name; }
+using testing::Utf8EdgeCase;
 
-class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8Case> {
+class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8EdgeCase> {
  protected:
-  static void ExpectConverted(const Utf8Case& row, bool telling_stop = false) {
+  static void ExpectConverted(const Utf8EdgeCase& row, bool telling_stop = false) {
     // Continuation bytes past the input would complete a cut-short sequence if read.
-    std::vector<uint8_t> source = row.input;
+    std::vector<uint8_t> source = row.bytes;
     source.insert(source.end(), {0x80, 0x80, 0x80});
-    std::vector<uint16_t> target = SentinelTarget(row.input.size() + 1);
-    const auto length = static_cast<uint32_t>(row.input.size());
+    std::vector<uint16_t> target = SentinelTarget(row.bytes.size() + 1);
+    const auto length = static_cast<uint32_t>(row.bytes.size());
     if (!telling_stop) {
       ExpectWritten(target, Utf8ToUtf16(source.data(), length, target.data()), row.units);
       return;
@@ -85,42 +72,7 @@ TEST_P(Utf8ToUtf16Test, ConvertsAlikeAndLogsNothingWhenNotDebugging) {
   EXPECT_TRUE(plugin.host().debug_lines().empty());
 }
 
-// clang-format off
-const Utf8Case kUtf8Cases[] = {
-    {"Empty",                   {},                                   {},                 kNoStop},
-    {"AsciiFillsTheRoom",       {0x61, 0x62, 0x63},                   {0x61, 0x62, 0x63}, kNoStop},
-    {"ZeroByteCounted",         {0x61, 0x00, 0x62},                   {0x61, 0x00, 0x62}, kNoStop},
-    {"TwoByteBounds",           {0xC2, 0x80, 0xDF, 0xBF},             {0x0080, 0x07FF},   kNoStop},
-    {"ThreeByteForms",          {0xE0, 0xA0, 0x80, 0xE2, 0x82, 0xAC}, {0x0800, 0x20AC},   kNoStop},
-    {"BelowSurrogates",         {0xED, 0x9F, 0xBF},                   {0xD7FF},           kNoStop},
-    {"FourByteGivesPair",       {0xF0, 0x9F, 0x98, 0x80},             {0xD83D, 0xDE00},   kNoStop},
-    {"FirstSupplementary",      {0xF0, 0x90, 0x80, 0x80},             {0xD800, 0xDC00},   kNoStop},
-    {"LastScalarValue",         {0xF4, 0x8F, 0xBF, 0xBF},             {0xDBFF, 0xDFFF},   kNoStop},
-    {"BomAtStartDropped",       {0xEF, 0xBB, 0xBF, 0x41},             {0x41},             kNoStop},
-    {"BomInsideTextDropped",    {0x41, 0xEF, 0xBB, 0xBF, 0x42},       {0x41, 0x42},       kNoStop},
-    {"FffeDropped",             {0x41, 0xEF, 0xBF, 0xBE, 0x42},       {0x41, 0x42},       kNoStop},
-    {"FfffKept",                {0xEF, 0xBF, 0xBF},                   {0xFFFF},           kNoStop},
-    {"EndsOnTheLastByte",       {0x61, 0xE2, 0x82, 0xAC},             {0x61, 0x20AC},     kNoStop},
-    {"TruncatedThreeByteStops", {0x61, 0x62, 0xE2, 0x82},             {0x61, 0x62},       2},
-    {"TruncatedFourByteStops",  {0x61, 0xF0, 0x9F, 0x98},             {0x61},             1},
-    {"LoneLeadAtEndStops",      {0x61, 0xC3},                         {0x61},             1},
-    {"EncodedSurrogateStops",   {0x61, 0xED, 0xA0, 0x80, 0x62},       {0x61},             1},
-    {"LastSurrogateStops",      {0xED, 0xBF, 0xBF},                   {},                 0},
-    {"AsciiAfterEdLeadStops",   {0x61, 0xED, 0x41, 0x80},             {0x61},             1},
-    {"AsciiAfterF4LeadStops",   {0xF4, 0x41, 0x80, 0x80},             {},                 0},
-    {"AsciiAsThirdByteStops",   {0xE2, 0x82, 0x41},                   {},                 0},
-    {"AsciiAsFourthByteStops",  {0xF0, 0x9F, 0x98, 0x41},             {},                 0},
-    {"OverlongZeroStops",       {0x61, 0xC0, 0x80},                   {0x61},             1},
-    {"OverlongC1Stops",         {0xC1, 0xBF},                         {},                 0},
-    {"OverlongThreeByteStops",  {0xE0, 0x9F, 0xBF},                   {},                 0},
-    {"OverlongFourByteStops",   {0xF0, 0x8F, 0xBF, 0xBF},             {},                 0},
-    {"AboveMaximumStops",       {0x61, 0xF4, 0x90, 0x80, 0x80},       {0x61},             1},
-    {"LoneContinuationStops",   {0x61, 0x80, 0x62},                   {0x61},             1},
-    {"LastContinuationStops",   {0xBF},                               {},                 0},
-    {"StopsAtTheFirstProblem",  {0xC3, 0xA9, 0x80, 0xC0, 0x80},       {0xE9},             2},
-};
-// clang-format on
-INSTANTIATE_TEST_SUITE_P(Table, Utf8ToUtf16Test, ::testing::ValuesIn(kUtf8Cases),
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ToUtf16Test, ::testing::ValuesIn(testing::Utf8EdgeCases()),
                          testing::CaseName());
 
 TEST(Utf8ToUtf16Test, LeadBytesF5ToFfStopWhateverFollows) {
@@ -158,8 +110,8 @@ TEST(Utf8ToUtf16Test, EveryScalarValueDecodesAsUtf32ToUtf16Encodes) {
     testing::AppendUtf8(v, utf8);
     if (v != 0xFEFF && v != 0xFFFE) utf32.push_back(v);
   }
-  std::vector<uint16_t> from_utf8(utf8.size() + 1, kSentinel);
-  std::vector<uint16_t> from_utf32(2 * utf32.size() + 1, kSentinel);
+  std::vector<uint16_t> from_utf8 = SentinelTarget(utf8.size() + 1);
+  std::vector<uint16_t> from_utf32 = SentinelTarget(2 * utf32.size() + 1);
   const uint32_t utf8_count =
       Utf8ToUtf16(utf8.data(), static_cast<uint32_t>(utf8.size()), from_utf8.data());
   const uint64_t utf32_count = Utf32ToUtf16(utf32.data(), utf32.size(), from_utf32.data());

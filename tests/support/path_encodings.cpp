@@ -1,0 +1,23 @@
+#include "support/path_encodings.h"
+
+#include "text_conversion.h"
+
+namespace qel::testing {
+
+const PathEncoding kPathEncodings[5] = {
+    {"utf8", kREALTextEncodingUTF8, kREALTextEncodingUTF8},
+    {"utf16", kREALTextEncodingUTF16, kREALTextEncodingUTF16},
+    {"ascii", kREALTextEncodingASCII, kREALTextEncodingASCII},
+    {"windows-latin1", kREALTextEncodingWindowsLatin1, kREALTextEncodingWindowsLatin1},
+    {"unknown", kREALTextEncodingUnknown, kREALTextEncodingWindowsLatin1},
+};
+
+bool EncodePath(const std::string& utf8, TextEncoding encoding, std::string* bytes) {
+  std::u32string text;
+  std::string back;
+  return sim::DecodeText(utf8, kREALTextEncodingUTF8, &text) &&
+         sim::EncodeText(text, encoding, bytes) &&
+         sim::ConvertText(*bytes, encoding, kREALTextEncodingUTF8, &back) && back == utf8;
+}
+
+}  // namespace qel::testing
