@@ -1,28 +1,22 @@
-#include "sim_host.h"
+// The host's side of every service the list names, and the table the resolver answers from.
+
+#include "services.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "abi/host_service_list.h"
 #include "abi/string_data.h"
 #include "c_text.h"
-#include "host_platform.h"
 #include "live_handles.h"
 #include "record_snapshots.h"
 #include "text_conversion.h"
 
 namespace qel::sim {
 namespace {
-
-SimHost* active_host = nullptr;
-
-void* ResolveThroughActiveHost(const char* name);
-
-void CaptureDebugString(const char* text);
 
 // The UTF-16 string data as a host with a byte-order mark would give it.
 std::string WithBom(std::string utf16, StringQuirks::Bom bom) {
@@ -36,23 +30,9 @@ std::string WithBom(std::string utf16, StringQuirks::Bom bom) {
 
 }  // namespace
 
-class SimHost::Library {
- public:
-  Library(void* handle, std::string copy_path)
-      : handle_(handle), copy_path_(std::move(copy_path)) {}
-  ~Library() { UnloadLibraryCopy(handle_, copy_path_); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  void* Symbol(const char* name) const { return LibrarySymbol(handle_, name); }
-
- private:
-  void* handle_;
-  std::string copy_path_;
-};
-
 // The host's side of every service; each finds the host that answered the resolver.
 struct SimHost::Services {
-  static SimHost& Host() { return *active_host; }
+  static SimHost& Host() { return *ActiveHost(); }
 
   static double REALGetRBVersion() { return Host().config_.version.value_or(0.0); }
 
@@ -297,100 +277,13 @@ const NamedService kServices[] = {
 #undef QEL_NAMED_SERVICE
 };
 
-void* ResolveThroughActiveHost(const char* name) {
-  return active_host != nullptr ? active_host->HostResolverAnswer(name) : nullptr;
-}
-
-void CaptureDebugString(const char* text) {
-  if (active_host != nullptr) active_host->CaptureDebugLine(text);
-}
-
 }  // namespace
 
-HostConfig HostOfVersion(double version) {
-  HostConfig config;
-  config.version = version;
-  return config;
-}
-
-SimHost::SimHost(HostConfig config) : config_(std::move(config)) {
-  active_host = this;
-  InstallDebuggerCapture(&CaptureDebugString);
-}
-
-SimHost::~SimHost() {
-  caller_references_.clear();
-  // Instances still alive get their destructors while the plug-in is loaded.
-  while (!objects_.empty()) {
-    auto it = objects_.begin();
-    it->second->refs = 1;
-    DropObject(it->first);
-  }
-  strings_.clear();
-  library_.reset();
-  if (active_host == this) active_host = nullptr;
-}
-
-bool SimHost::Load(const std::string& plugin_path, std::string* error) {
-  std::string reason;
-  std::string copy_path;
-  void* handle = LoadLibraryCopy(plugin_path, &copy_path, &reason);
-  if (handle == nullptr) {
-    if (error != nullptr) *error = reason;
-    return false;
-  }
-  library_ = std::make_unique<Library>(handle, copy_path);
-  auto main = reinterpret_cast<PluginMain>(library_->Symbol("REALPluginMain"));
-  if (main == nullptr) {
-    if (error != nullptr) *error = "no REALPluginMain in " + plugin_path;
-    return false;
-  }
-  active_host = this;
-  main(config_.null_resolver ? nullptr : &ResolveThroughActiveHost);
-  return true;
-}
-
-Resolver SimHost::HostResolver() const { return &ResolveThroughActiveHost; }
-
-void* SimHost::HostResolverAnswer(const char* name) {
-  const std::string wanted = Text(name);
-  ++resolver_calls_[wanted];
-  void* answer = Resolve(wanted);
-  if (config_.echo_service_requests) {
-    std::printf("service %s: %s\n", wanted.c_str(), answer != nullptr ? "offered" : "not offered");
-    std::fflush(stdout);
-  }
-  return answer;
-}
-
-// Null for every name the host does not offer, as a host without it answers.
-void* SimHost::Resolve(const std::string& wanted) const {
-  if (config_.resolver_answers_null || config_.missing.count(wanted) != 0) return nullptr;
-  if (wanted == "REALGetRBVersion") {
-    return config_.version ? reinterpret_cast<void*>(&Services::REALGetRBVersion) : nullptr;
-  }
+void* ServiceThroughResolver(const std::string& name) {
   for (const NamedService& service : kServices) {
-    if (service.found == FoundThrough::kResolver && wanted == service.name) return service.address;
+    if (service.found == FoundThrough::kResolver && name == service.name) return service.address;
   }
   return nullptr;
-}
-
-void SimHost::SetMissing(const std::string& name, bool missing) {
-  if (missing) {
-    config_.missing.insert(name);
-  } else {
-    config_.missing.erase(name);
-  }
-}
-
-void SimHost::CaptureDebugLine(const char* text) {
-  debug_lines_.emplace_back(Text(text));
-  if (config_.echo_debug_lines) std::printf("debugger: %s\n", debug_lines_.back().c_str());
-}
-
-int SimHost::ResolverCalls(const std::string& name) const {
-  auto it = resolver_calls_.find(name);
-  return it != resolver_calls_.end() ? it->second : 0;
 }
 
 int SimHost::HandedOver(const std::string& service) const {
@@ -416,7 +309,5 @@ bool SimHost::Convert(const String& source, TextEncoding encoding, std::string* 
   }
   return ConvertText(source.bytes, source.encoding, encoding, out);
 }
-
-std::string PluginBesideProgram() { return ProgramDirectory() + kPluginFileName; }
 
 }  // namespace qel::sim
