@@ -37,31 +37,21 @@ void* SimHost::MethodFunction(const std::string& class_name, const std::string& 
 std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaration) const {
   auto matches = [&](const MethodDefinition& m) { return Text(m.declaration) == declaration; };
   for (const Registration& r : registrations_) {
-    switch (r.kind) {
-      case Registration::Kind::kMethod: {
-        const auto* method = static_cast<const MethodDefinition*>(r.record);
-        if (matches(*method)) return Member{method->function, false};
-        break;
-      }
-      case Registration::Kind::kModule: {
-        const auto* module = static_cast<const ModuleDefinition*>(r.record);
-        for (uint64_t i = 0; module->methods != nullptr && i < module->method_count; ++i) {
-          if (matches(module->methods[i])) {
-            return Member{module->methods[i].function,
-                          declaration.find("(extends ") != std::string::npos};
-          }
+    if (const auto* method = std::get_if<MethodRegistration>(&r)) {
+      if (matches(*method->record)) return Member{method->record->function, false};
+    } else if (const auto* module = std::get_if<ModuleRegistration>(&r)) {
+      const ModuleDefinition& record = *module->record;
+      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
+        if (matches(record.methods[i])) {
+          return Member{record.methods[i].function,
+                        declaration.find("(extends ") != std::string::npos};
         }
-        break;
       }
-      case Registration::Kind::kClassExtension: {
-        const auto* extension = static_cast<const ClassDefinition*>(r.record);
-        for (uint64_t i = 0; extension->methods != nullptr && i < extension->method_count; ++i) {
-          if (matches(extension->methods[i])) return Member{extension->methods[i].function, true};
-        }
-        break;
+    } else if (const auto* extension = std::get_if<ClassExtensionRegistration>(&r)) {
+      const ClassDefinition& record = *extension->record;
+      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
+        if (matches(record.methods[i])) return Member{record.methods[i].function, true};
       }
-      case Registration::Kind::kClass:
-        break;
     }
   }
   return std::nullopt;
@@ -70,10 +60,11 @@ std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaratio
 const PropertyDefinition* SimHost::FindModuleProperty(const std::string& module,
                                                       const std::string& name) const {
   for (const Registration& r : registrations_) {
-    if (r.kind != Registration::Kind::kModule || r.module.name != module) continue;
-    const auto* record = static_cast<const ModuleDefinition*>(r.record);
-    for (uint64_t i = 0; record->properties != nullptr && i < record->property_count; ++i) {
-      if (Text(record->properties[i].name) == name) return &record->properties[i];
+    const auto* registered = std::get_if<ModuleRegistration>(&r);
+    if (registered == nullptr || registered->module.name != module) continue;
+    const ModuleDefinition& record = *registered->record;
+    for (uint64_t i = 0; record.properties != nullptr && i < record.property_count; ++i) {
+      if (Text(record.properties[i].name) == name) return &record.properties[i];
     }
   }
   return nullptr;

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include "abi/definitions.h"
 
 namespace qel::sim {
 
@@ -65,15 +68,34 @@ struct ModuleRecord {
   bool host_words_zero = true;
 };
 
-// One registration call, with a copy of what the record held at that moment.
-struct Registration {
-  enum class Kind { kClass, kClassExtension, kMethod, kModule };
-  Kind kind = Kind::kClass;
-  ClassRecord cls;               // kClass, kClassExtension
-  MethodRecord method;           // kMethod
-  ModuleRecord module;           // kModule
-  const void* record = nullptr;  // the plug-in's own record, kept as a real host keeps it
+// One registration call of each kind: a copy of what the record held at that moment, and the
+// plug-in's own record, kept as a real host keeps it.
+struct ClassRegistration {
+  ClassRecord cls;
+  const ClassDefinition* record = nullptr;
 };
+struct ClassExtensionRegistration {
+  ClassRecord cls;
+  const ClassDefinition* record = nullptr;
+};
+struct MethodRegistration {
+  MethodRecord method;
+  const MethodDefinition* record = nullptr;
+};
+struct ModuleRegistration {
+  ModuleRecord module;
+  const ModuleDefinition* record = nullptr;
+};
+using Registration = std::variant<ClassRegistration, ClassExtensionRegistration, MethodRegistration,
+                                  ModuleRegistration>;
+
+// A visitor of one lambda for each kind: std::visit(Overloaded{[](const ClassRegistration&)...}).
+template <typename... Lambdas>
+struct Overloaded : Lambdas... {
+  using Lambdas::operator()...;
+};
+template <typename... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
 
 }  // namespace qel::sim
 

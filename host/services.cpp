@@ -42,32 +42,29 @@ struct SimHost::Services {
   }
 
   // Records the call and keeps a copy of what the record holds now.
-  static Registration& Keep(const char* service, Registration::Kind kind, const void* record) {
+  template <typename Kind, typename Definition>
+  static void Keep(const char* service, const Definition* record) {
     SimHost& host = Host();
     host.Record(service, record);
-    Registration& r = host.registrations_.emplace_back();
-    r.kind = kind;
-    r.record = record;
-    return r;
+    host.registrations_.push_back(Kind{Snapshot(*record), record});
   }
 
   static void PluginRegisterClass(ClassDefinition* record) {
-    Keep("PluginRegisterClass", Registration::Kind::kClass, record).cls = Snapshot(*record);
+    Keep<ClassRegistration>("PluginRegisterClass", record);
     record->data_offset = kInstanceHeaderBytes;
     Host().classes_[Text(record->name)] = record;
   }
 
   static void PluginRegisterClassExtension(ClassDefinition* record) {
-    Keep("PluginRegisterClassExtension", Registration::Kind::kClassExtension, record).cls =
-        Snapshot(*record);
+    Keep<ClassExtensionRegistration>("PluginRegisterClassExtension", record);
   }
 
   static void PluginRegisterMethod(MethodDefinition* record) {
-    Keep("PluginRegisterMethod", Registration::Kind::kMethod, record).method = Snapshot(*record);
+    Keep<MethodRegistration>("PluginRegisterMethod", record);
   }
 
   static void PluginRegisterModule(ModuleDefinition* record) {
-    Keep("PluginRegisterModule", Registration::Kind::kModule, record).module = Snapshot(*record);
+    Keep<ModuleRegistration>("PluginRegisterModule", record);
     KeptForGood().push_back(record);
   }
 
