@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "c_text.h"
 #include "host_platform.h"
 #include "live_handles.h"
 #include "services.h"
 #include "sim_host.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
 namespace {

@@ -1,25 +1,14 @@
 // Calls into what the plug-in registered: finding a member by its declaration, and reading or
 // writing a property through the accessors its record names.
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <variant>
 
-#include "c_text.h"
 #include "live_handles.h"
 #include "sim_host.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
-namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 const ClassDefinition* SimHost::FindClass(const std::string& name) const {
   auto it = classes_.find(name);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "c_text.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
 namespace {

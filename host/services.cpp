@@ -10,10 +10,10 @@
 
 #include "abi/host_service_list.h"
 #include "abi/string_data.h"
-#include "c_text.h"
 #include "live_handles.h"
 #include "record_snapshots.h"
 #include "text_conversion.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
 namespace {
