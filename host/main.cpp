@@ -79,10 +79,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The declared parameters after the extended object, as words in registers: Booleans
-// false, Integers 0, a byref Integer the address of a slot that holds 7 before the call.
-std::vector<uint64_t> DefaultArguments(const std::string& declaration, bool takes_object,
-                                       int64_t* byref_slot) {
+// The declared parameters but the extended object, as words in registers: Booleans false,
+// Integers 0, a byref Integer the address of a slot that holds 7 before the call. A module's
+// declaration lists the object as its first parameter; a class extension's does not list it.
+std::vector<uint64_t> DefaultArguments(const std::string& declaration, int64_t* byref_slot) {
   std::vector<uint64_t> words;
   const size_t open = declaration.find('(');
   const size_t close = declaration.find(')');
@@ -95,11 +95,9 @@ std::vector<uint64_t> DefaultArguments(const std::string& declaration, bool take
     if (comma == std::string::npos) comma = list.size();
     const std::string parameter = Lower(list.substr(at, comma - at));
     at = comma + 1;
-    if (first && takes_object) {  // the extends parameter is the object itself
-      first = false;
-      continue;
-    }
+    const bool extended_object = first && parameter.compare(0, 8, "extends ") == 0;
     first = false;
+    if (extended_object) continue;
     if (parameter.find("byref") != std::string::npos) {
       *byref_slot = 7;
       words.push_back(reinterpret_cast<uint64_t>(byref_slot));
@@ -136,7 +134,7 @@ bool Call(SimHost& host, const std::string& declaration, bool nil_object) {
   const size_t raised_before = host.raised().size();
   HostObject item = member->takes_object && !nil_object ? host.NewInstance("FolderItem") : nullptr;
   int64_t byref_slot = 0;
-  std::vector<uint64_t> words = DefaultArguments(declaration, member->takes_object, &byref_slot);
+  std::vector<uint64_t> words = DefaultArguments(declaration, &byref_slot);
   if (member->takes_object) words.insert(words.begin(), reinterpret_cast<uint64_t>(item));
   const uint64_t answer = CallWords(member->function, words);
 
