@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "sim_host.h"
 
@@ -80,20 +81,14 @@ void Describe(std::ostream& out, const ModuleRecord& m) {
 std::string DescribeRegistrations(const SimHost& host) {
   std::ostringstream out;
   for (const Registration& r : host.registrations()) {
-    switch (r.kind) {
-      case Registration::Kind::kClass:
-        Describe(out, r.cls, "class");
-        break;
-      case Registration::Kind::kClassExtension:
-        Describe(out, r.cls, "class extension");
-        break;
-      case Registration::Kind::kMethod:
-        Describe(out, r.method, "", "global method");
-        break;
-      case Registration::Kind::kModule:
-        Describe(out, r.module);
-        break;
-    }
+    std::visit(
+        Overloaded{
+            [&](const ClassRegistration& c) { Describe(out, c.cls, "class"); },
+            [&](const ClassExtensionRegistration& e) { Describe(out, e.cls, "class extension"); },
+            [&](const MethodRegistration& m) { Describe(out, m.method, "", "global method"); },
+            [&](const ModuleRegistration& m) { Describe(out, m.module); },
+        },
+        r);
   }
   return out.str();
 }

@@ -2,20 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host_platform.h"
+#include "member_player.h"
 #include "package_check.h"
 #include "sim_host.h"
 #include "text_conversion.h"
+#include "text_helpers.h"
 
 namespace {
 
 using qel::HostObject;
-using qel::HostString;
 using qel::sim::SimHost;
 
 int Usage() {
@@ -74,15 +75,10 @@ void PrintHostAndVersion(const qel::sim::HostConfig& config, const SimHost& host
   }
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The declared parameters after the extended object, as words in registers: Booleans
-// false, Integers 0, a byref Integer the address of a slot that holds 7 before the call.
-std::vector<uint64_t> DefaultArguments(const std::string& declaration, bool takes_object,
-                                       int64_t* byref_slot) {
+// The declared parameters but the extended object, as words in registers: Booleans false,
+// Integers 0, a byref Integer the address of a slot that holds 7 before the call. A module's
+// declaration lists the object as its first parameter; a class extension's does not list it.
+std::vector<uint64_t> DefaultArguments(const std::string& declaration, int64_t* byref_slot) {
   std::vector<uint64_t> words;
   const size_t open = declaration.find('(');
   const size_t close = declaration.find(')');
@@ -93,38 +89,19 @@ std::vector<uint64_t> DefaultArguments(const std::string& declaration, bool take
   while (at <= list.size()) {
     size_t comma = list.find(',', at);
     if (comma == std::string::npos) comma = list.size();
-    const std::string parameter = Lower(list.substr(at, comma - at));
+    const std::string parameter = qel::sim::Lower(list.substr(at, comma - at));
     at = comma + 1;
-    if (first && takes_object) {  // the extends parameter is the object itself
-      first = false;
-      continue;
-    }
+    const bool extended_object = first && parameter.compare(0, 8, "extends ") == 0;
     first = false;
+    if (extended_object) continue;
     if (parameter.find("byref") != std::string::npos) {
       *byref_slot = 7;
-      words.push_back(reinterpret_cast<uint64_t>(byref_slot));
+      words.push_back(qel::sim::Word(byref_slot));
     } else if (!parameter.empty()) {
       words.push_back(0);
     }
   }
   return words;
-}
-
-uint64_t CallWords(void* function, const std::vector<uint64_t>& w) {
-  using F0 = uint64_t (*)();
-  using F1 = uint64_t (*)(uint64_t);
-  using F2 = uint64_t (*)(uint64_t, uint64_t);
-  using F3 = uint64_t (*)(uint64_t, uint64_t, uint64_t);
-  switch (w.size()) {
-    case 0:
-      return reinterpret_cast<F0>(function)();
-    case 1:
-      return reinterpret_cast<F1>(function)(w[0]);
-    case 2:
-      return reinterpret_cast<F2>(function)(w[0], w[1]);
-    default:
-      return reinterpret_cast<F3>(function)(w[0], w[1], w[2]);
-  }
 }
 
 bool Call(SimHost& host, const std::string& declaration, bool nil_object) {
@@ -133,41 +110,24 @@ bool Call(SimHost& host, const std::string& declaration, bool nil_object) {
     std::printf("call %s: no such member on this host\n", declaration.c_str());
     return false;
   }
-  const size_t raised_before = host.raised().size();
   HostObject item = member->takes_object && !nil_object ? host.NewInstance("FolderItem") : nullptr;
   int64_t byref_slot = 0;
-  std::vector<uint64_t> words = DefaultArguments(declaration, member->takes_object, &byref_slot);
-  if (member->takes_object) words.insert(words.begin(), reinterpret_cast<uint64_t>(item));
-  const uint64_t answer = CallWords(member->function, words);
+  std::vector<uint64_t> words = DefaultArguments(declaration, &byref_slot);
+  if (member->takes_object) words.insert(words.begin(), qel::sim::Word(item));
+  const qel::sim::MemberAnswer answer =
+      qel::sim::PlayMember(host, member->function, declaration, words);
 
-  const size_t last_close = declaration.rfind(')');
-  const size_t as = Lower(declaration).rfind(" as ");
-  const std::string type =
-      as != std::string::npos && (last_close == std::string::npos || as > last_close)
-          ? Lower(declaration.substr(as + 4))
-          : "";
   std::printf("call %s%s: ", declaration.c_str(),
               member->takes_object && nil_object ? " on nil" : "");
-  if (type == "integer") {
-    std::printf("%lld", static_cast<long long>(answer));
-  } else if (type == "string") {
-    auto s = reinterpret_cast<HostString>(answer);
-    std::printf("%s",
-                s == nullptr ? "nil (the empty string)" : ("\"" + host.BytesOf(s) + "\"").c_str());
-    if (s != nullptr) host.ReleaseString(s);
-  } else if (!type.empty()) {
-    auto o = reinterpret_cast<HostObject>(answer);
-    std::printf("%s", o == nullptr ? "nil" : "an object");
-    if (o != nullptr) host.Release(o);
-  } else {
-    std::printf("done");
-  }
+  const auto* string = std::get_if<qel::sim::StringAnswer>(&answer.result);
+  std::printf("%s", string != nullptr && !string->bytes
+                        ? "nil (the empty string)"
+                        : qel::sim::Describe(answer.result).c_str());
   if (byref_slot != 0 || declaration.find("byref") != std::string::npos) {
     std::printf(", byref slot 7 -> %lld", static_cast<long long>(byref_slot));
   }
   std::printf("\n");
-  for (size_t i = raised_before; i < host.raised().size(); ++i) {
-    const auto& e = host.raised()[i];
+  for (const qel::sim::RaisedException& e : answer.raised) {
     std::printf("  raised %s, Message \"%s\", ErrorNumber %lld\n", e.class_name.c_str(),
                 e.message.value_or("").c_str(), static_cast<long long>(e.error_number));
   }
@@ -181,12 +141,6 @@ bool SplitProperty(const std::string& text, std::string* module, std::string* pr
   *module = text.substr(0, dot);
   *property = text.substr(dot + 1);
   return true;
-}
-
-std::string Show(const qel::sim::PropertyValue& value) {
-  if (auto b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-  if (auto i = std::get_if<int64_t>(&value)) return std::to_string(*i);
-  return "?";
 }
 
 int RunSteps(SimHost& host, const std::vector<std::string>& steps) {
@@ -215,8 +169,9 @@ int RunSteps(SimHost& host, const std::vector<std::string>& steps) {
     } else if (steps[i] == "get" && i + 1 < steps.size() &&
                SplitProperty(steps[++i], &module, &property)) {
       auto value = host.GetModuleProperty(module, property);
-      std::printf("get %s.%s: %s\n", module.c_str(), property.c_str(),
-                  value ? Show(*value).c_str() : "no such module property on this host");
+      std::printf(
+          "get %s.%s: %s\n", module.c_str(), property.c_str(),
+          value ? qel::sim::Describe(*value).c_str() : "no such module property on this host");
       ok = value.has_value() && ok;
     } else {
       return Usage();
@@ -278,7 +233,6 @@ int Kind(SimHost& host, const std::vector<std::string>& rest) {
     std::printf("KindKVX is not registered on this host\n");
     return 1;
   }
-  auto kind = reinterpret_cast<HostString (*)(HostObject)>(member->function);
   int status = 0;
   for (const std::string& path : paths) {
     std::string bytes;
@@ -288,13 +242,9 @@ int Kind(SimHost& host, const std::vector<std::string>& rest) {
       continue;
     }
     HostObject item = host.NewFolderItem(bytes, encoding->tag);
-    HostString answer = kind(item);
-    if (answer == nullptr) {
-      std::printf("%s: nil\n", path.c_str());
-    } else {
-      std::printf("%s: \"%s\"\n", path.c_str(), host.BytesOf(answer).c_str());
-      host.ReleaseString(answer);
-    }
+    const qel::sim::MemberAnswer answer =
+        qel::sim::PlayMember(host, member->function, "KindKVX as String", {qel::sim::Word(item)});
+    std::printf("%s: %s\n", path.c_str(), qel::sim::Describe(answer.result).c_str());
     if (host.RefCount(item) != 1) std::printf("  the folder item was left locked\n");
     host.Release(item);
   }

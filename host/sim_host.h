@@ -18,6 +18,7 @@
 #include "abi/definitions.h"
 #include "abi/handles.h"
 #include "abi/text_encoding.h"
+#include "registration_records.h"
 
 namespace qel::sim {
 
@@ -42,69 +43,6 @@ struct HostConfig {
 
 // A host of the given version with every service.
 HostConfig HostOfVersion(double version);
-
-enum class Accessor { kNone, kStandard, kFunction };
-
-struct PropertyRecord {
-  bool has_group = false;
-  std::string name;
-  std::string type;
-  uint32_t flags = 0;
-  Accessor getter = Accessor::kNone;
-  Accessor setter = Accessor::kNone;
-  uint64_t parameter = 0;
-  std::vector<std::pair<std::string, std::optional<std::string>>> attributes;  // nullopt: null text
-  bool host_words_zero = true;
-};
-
-struct MethodRecord {
-  std::string declaration;
-  uint32_t flags = 0;
-  bool has_function = false;
-  bool has_setter = false;
-  uint64_t attributes[2] = {0, 0};
-};
-
-struct EventRecord {
-  std::string declaration;
-  bool host_words_zero = true;
-};
-
-struct ClassRecord {
-  uint32_t version = 0;
-  std::string name;
-  std::optional<std::string> super_name;
-  uint64_t data_size = 0;
-  uint32_t flags = 0;
-  bool has_constructor = false;
-  bool has_destructor = false;
-  std::vector<PropertyRecord> properties;
-  std::vector<MethodRecord> methods;
-  std::vector<EventRecord> events;
-  std::vector<PropertyRecord> shared_properties;
-  std::vector<MethodRecord> shared_methods;
-  bool host_words_zero = true;
-};
-
-struct ModuleRecord {
-  uint32_t version = 0;
-  std::string name;
-  std::vector<MethodRecord> methods;
-  std::vector<PropertyRecord> properties;
-  uint64_t enumeration_count = 0;
-  uint32_t flags = 0;
-  bool host_words_zero = true;
-};
-
-// One registration call, with a copy of what the record held at that moment.
-struct Registration {
-  enum class Kind { kClass, kClassExtension, kMethod, kModule };
-  Kind kind = Kind::kClass;
-  ClassRecord cls;               // kClass, kClassExtension
-  MethodRecord method;           // kMethod
-  ModuleRecord module;           // kModule
-  const void* record = nullptr;  // the plug-in's own record, kept as a real host keeps it
-};
 
 // One call into a host service, in order, with the handle it concerned.
 struct ServiceCall {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "abi/host_service_list.h"
+#include "member_player.h"
 #include "support/case_name.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
@@ -140,7 +141,7 @@ class Player {
     auto after = host_.GetModuleProperty("QelGlobalsKVX", "Debugging");
     while_on();
     EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", "Debugging", false));
-    return Value(*before) + ", " + (after ? Value(*after) : "none");
+    return sim::Describe(*before) + ", " + (after ? sim::Describe(*after) : "none");
   }
 
   // The Message of every exception raised that had one.
@@ -162,12 +163,19 @@ class Player {
     return host_.FindMember(stored);
   }
 
-  // What `call` answered, then each exception it raised; a nil answer goes unsaid then.
-  std::string Ask(const std::function<std::string()>& call) {
-    const size_t before = host_.raised().size();
-    std::string answer = call();
-    for (size_t i = before; i < host_.raised().size(); ++i) {
-      const sim::RaisedException& e = host_.raised()[i];
+  // A member played with these argument words; a string it answers is a reference taken.
+  sim::MemberAnswer Play(void* function, const std::string& declaration,
+                         const std::vector<uint64_t>& words) {
+    sim::MemberAnswer answer = sim::PlayMember(host_, function, declaration, words);
+    if (auto s = std::get_if<sim::StringAnswer>(&answer.result); s != nullptr && s->bytes) {
+      ++strings_taken_;
+    }
+    return answer;
+  }
+
+  // What was answered, then each exception raised; a nil answer goes unsaid then.
+  std::string Told(std::string answer, const std::vector<sim::RaisedException>& raised) {
+    for (const sim::RaisedException& e : raised) {
       answer = (answer == "nil" ? "" : answer + ", ") + "raised " + e.class_name;
       if (e.message.value_or("").empty()) {
         answer += " (no message)";
@@ -176,6 +184,9 @@ class Player {
       }
     }
     return answer;
+  }
+  std::string Told(const sim::MemberAnswer& answer) {
+    return Told(sim::Describe(answer.result), answer.raised);
   }
 
   // `call` on a new folder item of each path, the item given back after each call; each
@@ -186,14 +197,14 @@ class Player {
     for (const ItemPath& path : paths) {
       HostObject item = host_.NewFolderItem(path.bytes, path.tag);
       answers->emplace_back(with_encoding ? path.encoding + " " + path.file : path.file,
-                            Ask([&] { return call(item); }));
+                            call(item));
       host_.Release(item);
     }
   }
 
   // `call` on nil and on a folder item of every path in every encoding.
   std::vector<Answer> AskOnNilAndEveryItem(const std::function<std::string(HostObject)>& call) {
-    std::vector<Answer> answers = {{"nil", Ask([&] { return call(nullptr); })}};
+    std::vector<Answer> answers = {{"nil", call(nullptr)}};
     for (const auto& paths : files_.by_encoding) AskOnItems(paths, true, call, &answers);
     return answers;
   }
@@ -207,45 +218,49 @@ class Player {
       }
       return found ? found->function : nullptr;
     };
-    if (auto fn = reinterpret_cast<int64_t (*)(HostObject, uint8_t)>(
-            member("UnMountVolumeKVX(force as boolean = false) as integer", {kUnMount}))) {
-      answers[kUnMount] =
-          AskOnNilAndEveryItem([&](HostObject item) { return Number(fn(item, 0)); });
+    const char* const unmount = "UnMountVolumeKVX(force as boolean = false) as integer";
+    if (void* fn = member(unmount, {kUnMount})) {
+      answers[kUnMount] = AskOnNilAndEveryItem([&](HostObject item) {
+        return Told(Play(fn, unmount, {sim::Word(item), 0}));
+      });
     }
-    const std::pair<const char*, Column> dissenter_members[] = {
+    const struct {
+      const char* stored;
+      Column column;
+    } dissenter_members[] = {
         {"UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
          kUnMountDissenter},
         {"EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
          kEjectDissenter},
     };
-    for (const auto& [stored, column] : dissenter_members) {
-      if (auto fn = reinterpret_cast<int64_t (*)(HostObject, uint8_t, int64_t*)>(
-              member(stored, {column}))) {
-        answers[column] = AskOnNilAndEveryItem([&](HostObject item) {
+    for (const auto& row : dissenter_members) {
+      if (void* fn = member(row.stored, {row.column})) {
+        answers[row.column] = AskOnNilAndEveryItem([&](HostObject item) {
           int64_t dissenter = 4711;
-          const int64_t answer = fn(item, 1, &dissenter);
-          return Number(answer) + ", pid " + Number(dissenter);
+          const sim::MemberAnswer answer =
+              Play(fn, row.stored, {sim::Word(item), 1, sim::Word(&dissenter)});
+          return Told(sim::Describe(answer.result) + ", pid " + Number(dissenter), answer.raised);
         });
       }
     }
-    if (auto fn = reinterpret_cast<int64_t (*)(HostObject)>(
-            member("FlushVolumeKVX as integer", {kFlush}))) {
-      answers[kFlush] = AskOnNilAndEveryItem([&](HostObject item) { return Number(fn(item)); });
+    const char* const flush = "FlushVolumeKVX as integer";
+    if (void* fn = member(flush, {kFlush})) {
+      answers[kFlush] = AskOnNilAndEveryItem(
+          [&](HostObject item) { return Told(Play(fn, flush, {sim::Word(item)})); });
     }
-    if (auto fn = reinterpret_cast<HostObject (*)(HostObject)>(
-            member("VolumeInformationKVX as VolumeInformationKVX",
-                   {kVolumeInformationOfNil, kVolumeInformationOfItems}))) {
-      auto call = [&](HostObject item) { return TakeObject(fn(item)); };
-      answers[kVolumeInformationOfNil] = {{"", Ask([&] { return call(nullptr); })}};
+    const char* const information = "VolumeInformationKVX as VolumeInformationKVX";
+    if (void* fn = member(information, {kVolumeInformationOfNil, kVolumeInformationOfItems})) {
+      auto call = [&](HostObject item) { return Told(Play(fn, information, {sim::Word(item)})); };
+      answers[kVolumeInformationOfNil] = {{"", call(nullptr)}};
       for (const auto& paths : files_.by_encoding) {
         AskOnItems(paths, true, call, &answers[kVolumeInformationOfItems]);
       }
     }
-    if (auto fn = reinterpret_cast<HostString (*)(HostObject)>(member(
-            "KindKVX as String",
-            {kKindOfNil, kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1, kKindUnknown}))) {
-      auto call = [&](HostObject item) { return TakeString(fn(item)); };
-      answers[kKindOfNil] = {{"", Ask([&] { return call(nullptr); })}};
+    const char* const kind = "KindKVX as String";
+    if (void* fn = member(kind, {kKindOfNil, kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1,
+                                 kKindUnknown})) {
+      auto call = [&](HostObject item) { return Told(Play(fn, kind, {sim::Word(item)})); };
+      answers[kKindOfNil] = {{"", call(nullptr)}};
       for (size_t e = 0; e < std::size(files_.by_encoding); ++e) {
         AskOnItems(files_.by_encoding[e], false, call, &answers[kKindUtf8 + e]);
       }
@@ -253,29 +268,37 @@ class Player {
   }
 
   std::string AskCountryCode() {
-    auto member = host_.FindMember("MacCountryCodeKVX as string");
+    const char* const country_code = "MacCountryCodeKVX as string";
+    auto member = host_.FindMember(country_code);
     if (!member) return kNotRegistered;
-    return Ask([&] { return TakeString(reinterpret_cast<HostString (*)()>(member->function)()); });
+    return Told(Play(member->function, country_code, {}));
   }
 
   std::string AskFinderSelection() {
     const char* const kClass = "FinderSelectionKVX";
+    const char* const get_selection = "GetSelection";
+    const char* const count_items = "CountItems as integer";
+    const char* const item = "Item(index as integer) as folderitem";
     HostObject selection = host_.NewInstance(kClass);
     if (selection == nullptr) return kNotRegistered;
-    auto get = reinterpret_cast<void (*)(HostObject)>(host_.MethodFunction(kClass, "GetSelection"));
-    auto count = reinterpret_cast<int64_t (*)(HostObject)>(
-        host_.MethodFunction(kClass, "CountItems as integer"));
-    auto item = reinterpret_cast<HostObject (*)(HostObject, int64_t)>(
-        host_.MethodFunction(kClass, "Item(index as integer) as folderitem"));
+    void* get = host_.MethodFunction(kClass, get_selection);
+    void* count = host_.MethodFunction(kClass, count_items);
+    void* first = host_.MethodFunction(kClass, item);
     std::string answer = "a method is missing";
-    if (get != nullptr && count != nullptr && item != nullptr) {
-      answer = Ask([&] {
-        EXPECT_TRUE(host_.SetProperty(selection, "LastError", int64_t{5}));
-        get(selection);
-        std::string answers = Number(count(selection)) + ", " + TakeObject(item(selection, 1));
-        auto last_error = host_.GetProperty(selection, "LastError");
-        return answers + ", " + (last_error ? Value(*last_error) : "none");
-      });
+    if (get != nullptr && count != nullptr && first != nullptr) {
+      EXPECT_TRUE(host_.SetProperty(selection, "LastError", int64_t{5}));
+      const uint64_t self = sim::Word(selection);
+      const sim::MemberAnswer played[] = {Play(get, get_selection, {self}),
+                                          Play(count, count_items, {self}),
+                                          Play(first, item, {self, 1})};
+      auto last_error = host_.GetProperty(selection, "LastError");
+      std::vector<sim::RaisedException> raised;
+      for (const sim::MemberAnswer& p : played) {
+        raised.insert(raised.end(), p.raised.begin(), p.raised.end());
+      }
+      answer = Told(sim::Describe(played[1].result) + ", " + sim::Describe(played[2].result) +
+                        ", " + (last_error ? sim::Describe(*last_error) : "none"),
+                    raised);
     }
     host_.Release(selection);
     return answer;
@@ -296,7 +319,7 @@ class Player {
     for (uint64_t i = 0; i < record->property_count; ++i) {
       const PropertyDefinition& p = record->properties[i];
       auto value = host_.GetProperty(instance, p.name);
-      const std::string shown = value ? Value(*value) : "none";
+      const std::string shown = value ? sim::Describe(*value) : "none";
       if (shown != "0" && shown != "false" && shown != "nil") {
         differing += std::string(differing.empty() ? "" : " ") + p.name + "=" + shown;
       }
@@ -316,28 +339,7 @@ class Player {
     return answer;
   }
 
-  // A member's result is a new reference, the caller's: described, then given back.
-  std::string TakeString(HostString s) {
-    if (s == nullptr) return "nil";
-    std::string text = "\"" + host_.BytesOf(s) + "\"";
-    host_.ReleaseString(s);
-    ++strings_taken_;
-    return text;
-  }
-  std::string TakeObject(HostObject o) {
-    if (o == nullptr) return "nil";
-    host_.Release(o);
-    return "an object";
-  }
-
   static std::string Number(int64_t n) { return std::to_string(n); }
-  static std::string Value(const sim::PropertyValue& value) {
-    if (auto b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-    if (auto n = std::get_if<int64_t>(&value)) return Number(*n);
-    if (auto d = std::get_if<double>(&value)) return *d == 0 ? "0" : std::to_string(*d);
-    if (auto s = std::get_if<HostString>(&value)) return *s == nullptr ? "nil" : "a string";
-    return std::get<HostObject>(value) == nullptr ? "nil" : "an object";
-  }
 
   sim::SimHost& host_;
   const Files& files_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "support/case_name.h"
 #include "support/loaded_plugin.h"
@@ -33,18 +34,21 @@ TEST_P(PluginVersionTest, DerivesTheInterfaceVersionFromTheHost) {
   auto host = LoadPlugin(sim::HostOfVersion(GetParam().host_version));
   EXPECT_EQ(host->registered_plugin_version(), GetParam().api_version);
   ASSERT_EQ(host->registrations().size(), 5u);
+  const uint32_t api_version = GetParam().api_version;
   for (const sim::Registration& r : host->registrations()) {
-    switch (r.kind) {
-      case sim::Registration::Kind::kClass:
-      case sim::Registration::Kind::kClassExtension:
-        EXPECT_EQ(r.cls.version, GetParam().api_version) << r.cls.name;
-        break;
-      case sim::Registration::Kind::kModule:
-        EXPECT_EQ(r.module.version, GetParam().api_version) << r.module.name;
-        break;
-      case sim::Registration::Kind::kMethod:
-        break;
-    }
+    std::visit(sim::Overloaded{
+                   [&](const sim::ClassRegistration& c) {
+                     EXPECT_EQ(c.cls.version, api_version) << c.cls.name;
+                   },
+                   [&](const sim::ClassExtensionRegistration& e) {
+                     EXPECT_EQ(e.cls.version, api_version) << e.cls.name;
+                   },
+                   [&](const sim::ModuleRegistration& m) {
+                     EXPECT_EQ(m.module.version, api_version) << m.module.name;
+                   },
+                   [](const sim::MethodRegistration&) {},  // a method record has no version
+               },
+               r);
   }
 }
 
@@ -136,10 +140,10 @@ TEST(PluginMainTest, HostWithoutRegisterClassSeesNothingAndIsAskedEachTime) {
 // Each load is a fresh copy with fresh state, so a second host sees its own adaptation.
 TEST(PluginMainTest, EveryLoadStartsFromTheStoredRecords) {
   auto old_host = LoadPlugin(sim::HostOfVersion(2019.0));
-  EXPECT_EQ(old_host->registrations()[0].cls.flags, 0x4u);
+  EXPECT_EQ(std::get<sim::ClassRegistration>(old_host->registrations()[0]).cls.flags, 0x4u);
   old_host.reset();
   auto new_host = LoadPlugin(sim::HostOfVersion(2021.0));
-  EXPECT_EQ(new_host->registrations()[0].cls.flags, 0x308u);
+  EXPECT_EQ(std::get<sim::ClassRegistration>(new_host->registrations()[0]).cls.flags, 0x308u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "api/folder_item_extension.h"
@@ -65,7 +66,7 @@ TEST(AllocationFailureTest, StartSequenceLosesOneModuleAndLeaksNothing) {
         [kind](InProcessPlugin& plugin, int64_t) {
           const auto& registrations = plugin.host().registrations();
           ASSERT_EQ(registrations.size(), 4u);  // three classes, and one module of two
-          EXPECT_EQ(registrations[3].kind, sim::Registration::Kind::kModule);
+          EXPECT_TRUE(std::holds_alternative<sim::ModuleRegistration>(registrations[3]));
           const auto& lines = plugin.host().debug_lines();
           ASSERT_LE(lines.size(), 1u);
           // A declaration that cannot be rewritten ends the module silently.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "support/loaded_plugin.h"
 
@@ -88,16 +89,18 @@ TEST(ClassRecordsTest, OldHostReceivesTheWakeNotifierRewritten) {
 TEST(ClassRecordsTest, NoHostWordIsWritten) {
   auto host = testing::LoadPlugin();
   for (const sim::Registration& r : host->registrations()) {
-    if (r.kind != sim::Registration::Kind::kClass) continue;
-    EXPECT_TRUE(r.cls.host_words_zero) << r.cls.name;
-    EXPECT_FALSE(r.cls.super_name.has_value()) << r.cls.name;
-    for (const auto& p : r.cls.properties) {
+    const auto* registered = std::get_if<sim::ClassRegistration>(&r);
+    if (registered == nullptr) continue;
+    const sim::ClassRecord& cls = registered->cls;
+    EXPECT_TRUE(cls.host_words_zero) << cls.name;
+    EXPECT_FALSE(cls.super_name.has_value()) << cls.name;
+    for (const auto& p : cls.properties) {
       EXPECT_TRUE(p.host_words_zero) << p.name;
       EXPECT_FALSE(p.has_group) << p.name;
       EXPECT_TRUE(p.attributes.empty()) << p.name;
     }
-    for (const auto& e : r.cls.events) EXPECT_TRUE(e.host_words_zero) << e.declaration;
-    for (const auto& m : r.cls.methods) {
+    for (const auto& e : cls.events) EXPECT_TRUE(e.host_words_zero) << e.declaration;
+    for (const auto& m : cls.methods) {
       EXPECT_TRUE(m.has_function) << m.declaration;
       EXPECT_FALSE(m.has_setter) << m.declaration;
       EXPECT_EQ(m.attributes[0] | m.attributes[1], 0u) << m.declaration;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "support/in_process_plugin.h"
 
 namespace qel {
@@ -50,7 +52,8 @@ TEST(RegisterClassDefinitionTest, RoundsDataSizeUpToSixteen) {
     RegisterClassDefinition(&test.record);
     EXPECT_EQ(test.record.data_size, row.registered);
     ASSERT_EQ(plugin.host().registrations().size(), 1u);
-    EXPECT_EQ(plugin.host().registrations()[0].cls.data_size, row.registered);
+    EXPECT_EQ(std::get<sim::ClassRegistration>(plugin.host().registrations()[0]).cls.data_size,
+              row.registered);
   }
 }
 
@@ -67,7 +70,7 @@ TEST(RegisterClassDefinitionTest, AdaptsEveryFlaggedListAndStampsTheVersion) {
   EXPECT_EQ(test.shared_properties[0].flags, 0x4u);
   EXPECT_EQ(test.methods[0].attributes[0], 7u);
   EXPECT_STREQ(test.events[0].declaration, "E");
-  EXPECT_EQ(plugin.host().registrations()[0].cls.version, 12u);
+  EXPECT_EQ(std::get<sim::ClassRegistration>(plugin.host().registrations()[0]).cls.version, 12u);
   EXPECT_EQ(test.record.data_offset, sim::kInstanceHeaderBytes);  // the host wrote it
 }
 

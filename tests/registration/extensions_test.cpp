@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 
 #include "platform/platform.h"
 #include "registration/modules.h"
@@ -132,7 +133,9 @@ TEST_F(ExtensionRecordTest, SetterAndGetterBecomeTwoEntriesSetterFirst) {
   InProcessPlugin plugin(sim::HostOfVersion(2013.0));
   RegisterClassExtension(&record_);
   ASSERT_EQ(plugin.host().registrations().size(), 1u);
-  const sim::ModuleRecord& module = plugin.host().registrations()[0].module;
+  ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(plugin.host().registrations()[0]));
+  const auto& registered = std::get<sim::ModuleRegistration>(plugin.host().registrations()[0]);
+  const sim::ModuleRecord& module = registered.module;
   EXPECT_EQ(module.name, "FolderItemQelExtensionKVX");
   ASSERT_EQ(module.methods.size(), 3u);
   EXPECT_EQ(module.methods[0].declaration,
@@ -144,8 +147,7 @@ TEST_F(ExtensionRecordTest, SetterAndGetterBecomeTwoEntriesSetterFirst) {
   EXPECT_EQ(module.methods[0].attributes[0], 5u);
   EXPECT_EQ(module.methods[1].attributes[1], 6u);
   EXPECT_FALSE(module.methods[0].has_setter);
-  const auto* entries =
-      static_cast<const ModuleDefinition*>(plugin.host().registrations()[0].record)->methods;
+  const auto* entries = registered.record->methods;
   EXPECT_EQ(entries[0].function, reinterpret_cast<void*>(&Setter));
   EXPECT_EQ(entries[1].function, reinterpret_cast<void*>(&Getter));
   EXPECT_EQ(record_.version, 15u);  // the record itself never reaches the host
@@ -172,9 +174,11 @@ TEST_F(ExtensionRecordTest, OldHostGetsTheRecordItself) {
   InProcessPlugin plugin(sim::HostOfVersion(2012.5));
   RegisterClassExtension(&record_);
   ASSERT_EQ(plugin.host().registrations().size(), 1u);
-  EXPECT_EQ(plugin.host().registrations()[0].kind, sim::Registration::Kind::kClassExtension);
-  EXPECT_EQ(plugin.host().registrations()[0].record, &record_);
   EXPECT_EQ(record_.version, 10u);
+  ASSERT_TRUE(
+      std::holds_alternative<sim::ClassExtensionRegistration>(plugin.host().registrations()[0]));
+  EXPECT_EQ(std::get<sim::ClassExtensionRegistration>(plugin.host().registrations()[0]).record,
+            &record_);
 }
 
 TEST(RegisterGlobalMethodsTest, CountOfZeroWarnsAndRegistersNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "support/case_name.h"
@@ -8,8 +9,6 @@
 
 namespace qel {
 namespace {
-
-using sim::Registration;
 
 const char* const kExtendsDeclarations[] = {
     "UnMountVolumeKVX(extends ref as FolderItem, force as boolean = false) as integer",
@@ -59,11 +58,13 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
   auto host = testing::LoadPlugin(sim::HostOfVersion(row.host_version));
   const auto& r = host->registrations();
   ASSERT_EQ(r.size(), 5u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(r[i].kind, Registration::Kind::kClass);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::holds_alternative<sim::ClassRegistration>(r[i])) << i;
+  }
 
   if (row.modules) {
-    ASSERT_EQ(r[3].kind, Registration::Kind::kModule);
-    const sim::ModuleRecord& extension = r[3].module;
+    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(r[3]));
+    const sim::ModuleRecord& extension = std::get<sim::ModuleRegistration>(r[3]).module;
     EXPECT_EQ(extension.name, "FolderItemQelExtensionKVX");
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x4u);
@@ -76,8 +77,8 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     }
     ExpectDebuggingProperty(extension);
 
-    ASSERT_EQ(r[4].kind, Registration::Kind::kModule);
-    const sim::ModuleRecord& globals = r[4].module;
+    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(r[4]));
+    const sim::ModuleRecord& globals = std::get<sim::ModuleRegistration>(r[4]).module;
     EXPECT_EQ(globals.name, "QelGlobalsKVX");
     EXPECT_EQ(globals.version, row.api_version);
     EXPECT_EQ(globals.flags, 0x4u);
@@ -89,8 +90,8 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     EXPECT_EQ(host->ServiceCalls("PluginRegisterClassExtension"), 0);
     EXPECT_EQ(host->ServiceCalls("PluginRegisterMethod"), 0);
   } else {
-    ASSERT_EQ(r[3].kind, Registration::Kind::kClassExtension);
-    const sim::ClassRecord& extension = r[3].cls;
+    ASSERT_TRUE(std::holds_alternative<sim::ClassExtensionRegistration>(r[3]));
+    const sim::ClassRecord& extension = std::get<sim::ClassExtensionRegistration>(r[3]).cls;
     EXPECT_EQ(extension.name, "FolderItem");
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x0u);
@@ -100,9 +101,10 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
       EXPECT_EQ(extension.methods[i].declaration, kStoredDeclarations[i]);
       EXPECT_EQ(extension.methods[i].flags, 0x4u);
     }
-    ASSERT_EQ(r[4].kind, Registration::Kind::kMethod);
-    EXPECT_EQ(r[4].method.declaration, "MacCountryCodeKVX as string");
-    EXPECT_EQ(r[4].method.flags, 0x0u);
+    ASSERT_TRUE(std::holds_alternative<sim::MethodRegistration>(r[4]));
+    const sim::MethodRecord& global = std::get<sim::MethodRegistration>(r[4]).method;
+    EXPECT_EQ(global.declaration, "MacCountryCodeKVX as string");
+    EXPECT_EQ(global.flags, 0x0u);
     EXPECT_EQ(host->ServiceCalls("PluginRegisterModule"), 0);
   }
   EXPECT_TRUE(host->debug_lines().empty());

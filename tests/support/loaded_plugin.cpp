@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 namespace qel::testing {
 
 void ExpectNothingHeldThenDelete::operator()(sim::SimHost* host) const {
@@ -20,20 +22,14 @@ std::string RegisteredNames(const sim::SimHost& host) {
   std::string names;
   for (const sim::Registration& r : host.registrations()) {
     if (!names.empty()) names += ", ";
-    switch (r.kind) {
-      case sim::Registration::Kind::kClass:
-        names += "class " + r.cls.name;
-        break;
-      case sim::Registration::Kind::kClassExtension:
-        names += "extension " + r.cls.name;
-        break;
-      case sim::Registration::Kind::kMethod:
-        names += "method " + r.method.declaration;
-        break;
-      case sim::Registration::Kind::kModule:
-        names += "module " + r.module.name;
-        break;
-    }
+    names += std::visit(
+        sim::Overloaded{
+            [](const sim::ClassRegistration& c) { return "class " + c.cls.name; },
+            [](const sim::ClassExtensionRegistration& e) { return "extension " + e.cls.name; },
+            [](const sim::MethodRegistration& m) { return "method " + m.method.declaration; },
+            [](const sim::ModuleRegistration& m) { return "module " + m.module.name; },
+        },
+        r);
   }
   return names;
 }

@@ -1,0 +1,174 @@
+// Calls into what the plug-in registered: finding a member by its declaration, and reading or
+// writing a property through the accessors its record names.
+
+#include <cstring>
+#include <variant>
+
+#include "live_handles.h"
+#include "sim_host.h"
+#include "text_helpers.h"
+
+namespace qel::sim {
+
+const ClassDefinition* SimHost::FindClass(const std::string& name) const {
+  auto it = classes_.find(name);
+  return it != classes_.end() ? it->second : nullptr;
+}
+
+void* SimHost::MethodFunction(const std::string& class_name, const std::string& declaration) const {
+  const ClassDefinition* cls = FindClass(class_name);
+  for (uint64_t i = 0; cls != nullptr && cls->methods != nullptr && i < cls->method_count; ++i) {
+    if (Text(cls->methods[i].declaration) == declaration) return cls->methods[i].function;
+  }
+  return nullptr;
+}
+
+std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaration) const {
+  auto matches = [&](const MethodDefinition& m) { return Text(m.declaration) == declaration; };
+  for (const Registration& r : registrations_) {
+    if (const auto* method = std::get_if<MethodRegistration>(&r)) {
+      if (matches(*method->record)) return Member{method->record->function, false};
+    } else if (const auto* module = std::get_if<ModuleRegistration>(&r)) {
+      const ModuleDefinition& record = *module->record;
+      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
+        if (matches(record.methods[i])) {
+          return Member{record.methods[i].function,
+                        declaration.find("(extends ") != std::string::npos};
+        }
+      }
+    } else if (const auto* extension = std::get_if<ClassExtensionRegistration>(&r)) {
+      const ClassDefinition& record = *extension->record;
+      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
+        if (matches(record.methods[i])) return Member{record.methods[i].function, true};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+const PropertyDefinition* SimHost::FindModuleProperty(const std::string& module,
+                                                      const std::string& name) const {
+  for (const Registration& r : registrations_) {
+    const auto* registered = std::get_if<ModuleRegistration>(&r);
+    if (registered == nullptr || registered->module.name != module) continue;
+    const ModuleDefinition& record = *registered->record;
+    for (uint64_t i = 0; record.properties != nullptr && i < record.property_count; ++i) {
+      if (Text(record.properties[i].name) == name) return &record.properties[i];
+    }
+  }
+  return nullptr;
+}
+
+std::optional<PropertyValue> SimHost::GetModuleProperty(const std::string& module,
+                                                        const std::string& name) {
+  const PropertyDefinition* p = FindModuleProperty(module, name);
+  if (p == nullptr || p->getter == nullptr || p->getter == QEL_STANDARD_ACCESSOR) {
+    return std::nullopt;
+  }
+  const std::string type = Lower(Text(p->type));
+  if (type == "boolean") return reinterpret_cast<bool (*)()>(p->getter)();
+  if (type == "integer") return reinterpret_cast<int64_t (*)()>(p->getter)();
+  return std::nullopt;
+}
+
+bool SimHost::SetModuleProperty(const std::string& module, const std::string& name,
+                                const PropertyValue& value) {
+  const PropertyDefinition* p = FindModuleProperty(module, name);
+  if (p == nullptr || p->setter == nullptr || p->setter == QEL_STANDARD_ACCESSOR) return false;
+  const std::string type = Lower(Text(p->type));
+  if (auto v = std::get_if<bool>(&value); v != nullptr && type == "boolean") {
+    // The host hands a Boolean over as one byte.
+    reinterpret_cast<void (*)(uint8_t)>(p->setter)(*v ? 1 : 0);
+    return true;
+  }
+  if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "integer") {
+    reinterpret_cast<void (*)(int64_t)>(p->setter)(*v);
+    return true;
+  }
+  return false;
+}
+
+const PropertyDefinition* SimHost::FindProperty(const std::string& class_name,
+                                                const std::string& name) const {
+  const ClassDefinition* cls = FindClass(class_name);
+  for (uint64_t i = 0; cls != nullptr && cls->properties != nullptr && i < cls->property_count;
+       ++i) {
+    if (Text(cls->properties[i].name) == name) return &cls->properties[i];
+  }
+  return nullptr;
+}
+
+std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::string& name) {
+  auto it = objects_.find(object);
+  if (it == objects_.end() || it->second->cls == nullptr) return std::nullopt;
+  const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
+  if (p == nullptr || p->getter == nullptr) return std::nullopt;
+  const std::string type = Lower(Text(p->type));
+  const auto parameter = static_cast<int64_t>(p->parameter);
+  if (p->getter == QEL_STANDARD_ACCESSOR) {
+    const char* at = static_cast<const char*>(DataOf(object)) + p->parameter;
+    if (type == "integer" || type == "int64") {
+      int64_t value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    }
+    if (type == "boolean") return *at != 0;
+    if (type == "double") {
+      double value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    }
+    void* handle;
+    std::memcpy(&handle, at, sizeof handle);
+    if (type == "string") return static_cast<HostString>(handle);
+    return static_cast<HostObject>(handle);
+  }
+  if (type == "integer" || type == "int64") {
+    return reinterpret_cast<int64_t (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "boolean") {
+    return reinterpret_cast<bool (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "double") {
+    return reinterpret_cast<double (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  if (type == "string") {
+    return reinterpret_cast<HostString (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  }
+  return reinterpret_cast<HostObject (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+}
+
+bool SimHost::SetProperty(HostObject object, const std::string& name, const PropertyValue& value) {
+  auto it = objects_.find(object);
+  if (it == objects_.end() || it->second->cls == nullptr) return false;
+  const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
+  if (p == nullptr || p->setter == nullptr) return false;
+  const std::string type = Lower(Text(p->type));
+  const auto parameter = static_cast<int64_t>(p->parameter);
+  if (p->setter == QEL_STANDARD_ACCESSOR) {
+    char* at = static_cast<char*>(DataOf(object)) + p->parameter;
+    if (auto v = std::get_if<int64_t>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<bool>(&value)) *at = *v ? 1 : 0;
+    if (auto v = std::get_if<double>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<HostString>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<HostObject>(&value)) std::memcpy(at, v, sizeof *v);
+    return true;
+  }
+  if (auto v = std::get_if<int64_t>(&value);
+      v != nullptr && (type == "integer" || type == "int64")) {
+    reinterpret_cast<void (*)(HostObject, int64_t, int64_t)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  if (auto v = std::get_if<bool>(&value); v != nullptr && type == "boolean") {
+    reinterpret_cast<void (*)(HostObject, int64_t, bool)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  if (auto v = std::get_if<double>(&value); v != nullptr && type == "double") {
+    reinterpret_cast<void (*)(HostObject, int64_t, double)>(p->setter)(object, parameter, *v);
+    return true;
+  }
+  Fault("SetProperty: no simulated setter call for " + name);
+  return false;
+}
+
+}  // namespace qel::sim

@@ -1,0 +1,93 @@
+#include "record_snapshots.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "text_helpers.h"
+
+namespace qel::sim {
+namespace {
+
+Accessor AccessorOf(const void* field) {
+  if (field == nullptr) return Accessor::kNone;
+  return field == QEL_STANDARD_ACCESSOR ? Accessor::kStandard : Accessor::kFunction;
+}
+
+template <size_t N>
+bool AllZero(const uint64_t (&words)[N]) {
+  return std::all_of(std::begin(words), std::end(words), [](uint64_t w) { return w == 0; });
+}
+
+template <typename Record, typename Definition>
+std::vector<Record> SnapshotList(const Definition* list, uint64_t count) {
+  std::vector<Record> records;
+  for (uint64_t i = 0; list != nullptr && i < count; ++i) records.push_back(Snapshot(list[i]));
+  return records;
+}
+
+}  // namespace
+
+PropertyRecord Snapshot(const PropertyDefinition& p) {
+  PropertyRecord r;
+  r.has_group = p.group != nullptr;
+  r.name = Text(p.name);
+  r.type = Text(p.type);
+  r.flags = p.flags;
+  r.getter = AccessorOf(p.getter);
+  r.setter = AccessorOf(p.setter);
+  r.parameter = p.parameter;
+  for (uint64_t i = 0; p.attributes != nullptr && i < p.attribute_count; ++i) {
+    const char* value = p.attributes[i].value;
+    r.attributes.emplace_back(Text(p.attributes[i].name),
+                              value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+  }
+  r.host_words_zero = AllZero(p.host_words) && p.alignment == 0;
+  return r;
+}
+
+MethodRecord Snapshot(const MethodDefinition& m) {
+  MethodRecord r;
+  r.declaration = Text(m.declaration);
+  r.flags = m.flags;
+  r.has_function = m.function != nullptr;
+  r.has_setter = m.setter != nullptr;
+  r.attributes[0] = m.attributes[0];
+  r.attributes[1] = m.attributes[1];
+  return r;
+}
+
+ClassRecord Snapshot(const ClassDefinition& c) {
+  ClassRecord r;
+  r.version = c.version;
+  r.name = Text(c.name);
+  if (c.super_name != nullptr) r.super_name = c.super_name;
+  r.data_size = c.data_size;
+  r.flags = c.flags;
+  r.has_constructor = c.constructor != nullptr;
+  r.has_destructor = c.destructor != nullptr;
+  r.properties = SnapshotList<PropertyRecord>(c.properties, c.property_count);
+  r.methods = SnapshotList<MethodRecord>(c.methods, c.method_count);
+  for (uint64_t i = 0; c.events != nullptr && i < c.event_count; ++i) {
+    r.events.push_back({Text(c.events[i].declaration), AllZero(c.events[i].host_words)});
+  }
+  r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties, c.shared_property_count);
+  r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods, c.shared_method_count);
+  r.host_words_zero = AllZero(c.host_lists) && AllZero(c.host_tail);
+  return r;
+}
+
+ModuleRecord Snapshot(const ModuleDefinition& m) {
+  ModuleRecord r;
+  r.version = m.version;
+  r.name = Text(m.name);
+  r.methods = SnapshotList<MethodRecord>(m.methods, m.method_count);
+  r.properties = SnapshotList<PropertyRecord>(m.properties, m.property_count);
+  r.enumeration_count = m.enumeration_count;
+  r.flags = m.flags;
+  r.host_words_zero =
+      AllZero(m.host_list0) && AllZero(m.host_list1) && AllZero(m.host_words) &&
+      std::all_of(std::begin(m.host_tail), std::end(m.host_tail), [](uint8_t b) { return b == 0; });
+  return r;
+}
+
+}  // namespace qel::sim
