@@ -10,8 +10,8 @@
 #include "host_platform.h"
 #include "member_player.h"
 #include "package_check.h"
+#include "path_encodings.h"
 #include "sim_host.h"
-#include "text_conversion.h"
 #include "text_helpers.h"
 
 namespace {
@@ -180,40 +180,15 @@ int RunSteps(SimHost& host, const std::vector<std::string>& steps) {
   return ok ? 0 : 1;
 }
 
-struct PathEncoding {
-  const char* name;
-  qel::TextEncoding tag;       // what the host's string is tagged with
-  qel::TextEncoding bytes_in;  // what its bytes are written in
-};
-
-const PathEncoding kPathEncodings[] = {
-    {"utf8", qel::kREALTextEncodingUTF8, qel::kREALTextEncodingUTF8},
-    {"utf16", qel::kREALTextEncodingUTF16, qel::kREALTextEncodingUTF16},
-    {"ascii", qel::kREALTextEncodingASCII, qel::kREALTextEncodingASCII},
-    {"windows-latin1", qel::kREALTextEncodingWindowsLatin1, qel::kREALTextEncodingWindowsLatin1},
-    {"unknown", qel::kREALTextEncodingUnknown, qel::kREALTextEncodingWindowsLatin1},
-};
-
-// The path as the host keeps it, or false when the encoding cannot hold it.
-bool PathBytes(const std::string& utf8, const PathEncoding& encoding, std::string* bytes) {
-  std::u32string text;
-  std::string round_trip;
-  return qel::sim::DecodeText(utf8, qel::kREALTextEncodingUTF8, &text) &&
-         qel::sim::EncodeText(text, encoding.bytes_in, bytes) &&
-         qel::sim::ConvertText(*bytes, encoding.bytes_in, qel::kREALTextEncodingUTF8,
-                               &round_trip) &&
-         round_trip == utf8;
-}
-
 int Kind(SimHost& host, const std::vector<std::string>& rest) {
-  const PathEncoding* encoding = &kPathEncodings[0];
+  const qel::sim::PathEncoding* encoding = &qel::sim::kPathEncodings[0];
   bool debug = false;
   std::vector<std::string> paths;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == "--path-encoding" && i + 1 < rest.size()) {
       const std::string name = rest[++i];
       encoding = nullptr;
-      for (const PathEncoding& e : kPathEncodings) {
+      for (const qel::sim::PathEncoding& e : qel::sim::kPathEncodings) {
         if (name == e.name) encoding = &e;
       }
       if (encoding == nullptr) return Usage();
@@ -236,7 +211,7 @@ int Kind(SimHost& host, const std::vector<std::string>& rest) {
   int status = 0;
   for (const std::string& path : paths) {
     std::string bytes;
-    if (!PathBytes(path, *encoding, &bytes)) {
+    if (!qel::sim::EncodePath(path, encoding->bytes_in, &bytes)) {
       std::printf("%s: cannot be held in %s\n", path.c_str(), encoding->name);
       status = 1;
       continue;

@@ -65,9 +65,9 @@ TEST_F(KindTest, AnswersTheShellsTypeNameInEveryPathEncoding) {
     const std::string utf8 = entry.path().u8string();
     const std::string expected = ShellSays(entry.path());
     ASSERT_FALSE(expected.empty()) << utf8;
-    for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
+    for (const sim::PathEncoding& encoding : sim::kPathEncodings) {
       std::string bytes;
-      if (!testing::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
+      if (!sim::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
       SCOPED_TRACE(utf8 + " as " + encoding.name);
       EXPECT_EQ(Kind(bytes, encoding.tag), std::optional<std::string>(expected));
       ++asked;
@@ -86,7 +86,7 @@ TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
 
 // An empty path names no file; the shell, asked, may answer for some folder instead.
 TEST_F(KindTest, EmptyPathIsNilInEveryEncoding) {
-  for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
+  for (const sim::PathEncoding& encoding : sim::kPathEncodings) {
     SCOPED_TRACE(encoding.name);
     EXPECT_EQ(Kind("", encoding.tag), std::nullopt);
   }

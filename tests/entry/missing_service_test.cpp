@@ -34,7 +34,7 @@ enum Column : size_t {
   kVolumeInformationOfNil,
   kVolumeInformationOfItems,
   kKindOfNil,
-  kKindUtf8,  // then one column for each of testing::kPathEncodings, in its order
+  kKindUtf8,  // then one column for each of sim::kPathEncodings, in its order
   kKindUtf16,
   kKindAscii,
   kKindWindowsLatin1,
@@ -90,14 +90,14 @@ constexpr const char* kNonAsciiFile = "caf\xC3\xA9.txt";
 // The real files every folder item names, each in every encoding that can hold its path.
 struct Files {
   testing::TemporaryFolder folder;
-  std::vector<ItemPath> by_encoding[std::size(testing::kPathEncodings)];
+  std::vector<ItemPath> by_encoding[std::size(sim::kPathEncodings)];
   Files() {
     for (const char* name : {kAsciiFile, kNonAsciiFile}) {
       const std::string utf8 = folder.Touch(fs::u8path(name)).u8string();
-      for (size_t e = 0; e < std::size(testing::kPathEncodings); ++e) {
-        const testing::PathEncoding& encoding = testing::kPathEncodings[e];
+      for (size_t e = 0; e < std::size(sim::kPathEncodings); ++e) {
+        const sim::PathEncoding& encoding = sim::kPathEncodings[e];
         std::string bytes;
-        if (testing::EncodePath(utf8, encoding.bytes_in, &bytes)) {
+        if (sim::EncodePath(utf8, encoding.bytes_in, &bytes)) {
           by_encoding[e].push_back({encoding.name, name, bytes, encoding.tag});
         }
       }

@@ -101,9 +101,9 @@ class KindAllocationTest : public ::testing::Test {
 TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
   const std::string utf8 = file_.u8string();
   int asked = 0;
-  for (const testing::PathEncoding& encoding : testing::kPathEncodings) {
+  for (const sim::PathEncoding& encoding : sim::kPathEncodings) {
     std::string bytes;
-    if (!testing::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
+    if (!sim::EncodePath(utf8, encoding.bytes_in, &bytes)) continue;
     ++asked;
     SCOPED_TRACE(encoding.name);
     std::string clean_answer;

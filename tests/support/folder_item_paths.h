@@ -2,11 +2,11 @@
 #define QEL_TESTS_SUPPORT_FOLDER_ITEM_PATHS_H_
 
 // Paths for folder items: real files in a folder of the test's own, and the encodings a
-// host may keep a path in (support/path_encodings.h).
+// host may keep a path in (path_encodings.h of the simulated host).
 
 #include <filesystem>
 
-#include "support/path_encodings.h"
+#include "path_encodings.h"
 
 namespace qel::testing {
 

@@ -1,5 +1,5 @@
-#ifndef QEL_TESTS_SUPPORT_PATH_ENCODINGS_H_
-#define QEL_TESTS_SUPPORT_PATH_ENCODINGS_H_
+#ifndef QEL_HOST_PATH_ENCODINGS_H_
+#define QEL_HOST_PATH_ENCODINGS_H_
 
 // The encodings a host may keep a folder item's path in.
 
@@ -7,7 +7,7 @@
 
 #include "abi/text_encoding.h"
 
-namespace qel::testing {
+namespace qel::sim {
 
 struct PathEncoding {
   const char* name;
@@ -18,9 +18,9 @@ struct PathEncoding {
 // UTF-8, UTF-16, ASCII, Windows Latin 1, and unknown (bytes in Windows Latin 1).
 extern const PathEncoding kPathEncodings[5];
 
-// The path in `encoding`, or false when that encoding cannot hold it.
+// The path as the host keeps it in `encoding`, or false when that encoding cannot hold it.
 bool EncodePath(const std::string& utf8, TextEncoding encoding, std::string* bytes);
 
-}  // namespace qel::testing
+}  // namespace qel::sim
 
-#endif  // QEL_TESTS_SUPPORT_PATH_ENCODINGS_H_
+#endif  // QEL_HOST_PATH_ENCODINGS_H_

@@ -1,8 +1,8 @@
-#include "support/path_encodings.h"
+#include "path_encodings.h"
 
 #include "text_conversion.h"
 
-namespace qel::testing {
+namespace qel::sim {
 
 const PathEncoding kPathEncodings[5] = {
     {"utf8", kREALTextEncodingUTF8, kREALTextEncodingUTF8},
@@ -15,9 +15,8 @@ const PathEncoding kPathEncodings[5] = {
 bool EncodePath(const std::string& utf8, TextEncoding encoding, std::string* bytes) {
   std::u32string text;
   std::string back;
-  return sim::DecodeText(utf8, kREALTextEncodingUTF8, &text) &&
-         sim::EncodeText(text, encoding, bytes) &&
-         sim::ConvertText(*bytes, encoding, kREALTextEncodingUTF8, &back) && back == utf8;
+  return DecodeText(utf8, kREALTextEncodingUTF8, &text) && EncodeText(text, encoding, bytes) &&
+         ConvertText(*bytes, encoding, kREALTextEncodingUTF8, &back) && back == utf8;
 }
 
-}  // namespace qel::testing
+}  // namespace qel::sim
