@@ -5,6 +5,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "platform/platform.h"
+#include "platform/scoped_text_copy.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 #include "services/host_services.h"
@@ -31,6 +32,20 @@ void DefaultMemberKinds(Record* records, uint64_t count, const char* error) noex
   }
 }
 
+// Flag defaults and the version, as the host must find them.
+void CompleteModule(ModuleDefinition& record) noexcept {
+  DefaultMemberKinds(record.methods, record.method_count,
+                     "Error: method array is nil while count is not zero!");
+  DefaultMemberKinds(record.properties, record.property_count,
+                     "Error: property array is nil while count is not zero!");
+  DefaultMemberKinds(record.enumerations, record.enumeration_count,
+                     "Error: enum array is nil while count is not zero!");
+  AdaptEachMemberFlags(record.methods, record.method_count);
+  AdaptEachMemberFlags(record.properties, record.property_count);
+  if (record.flags == 0) record.flags = kDefaultModuleFlags;
+  record.version = PluginApiVersion();
+}
+
 }  // namespace
 
 bool HostTakesModules() noexcept {
@@ -40,52 +55,37 @@ bool HostTakesModules() noexcept {
 
 ModuleDefinition* CurrentModule() noexcept { return current_module; }
 
-ModuleDefinition* NewCurrentModule() noexcept {
-  if (!HostRegistersModules()) {
-    current_module = nullptr;
-    return nullptr;
-  }
-  ZeroedBlock block(sizeof(ModuleDefinition));
-  current_module = static_cast<ModuleDefinition*>(block.Release());
-  if (current_module == nullptr) LogMessage(kModuleAllocationWarning);
-  return current_module;
-}
-
-void DropCurrentModule() noexcept {
-  FreeZeroed(current_module);
+ModuleDefinition* NewModuleRecord() noexcept {
   current_module = nullptr;
+  if (!HostRegistersModules()) return nullptr;
+  auto* record = AllocZeroedAs<ModuleDefinition>(sizeof(ModuleDefinition));
+  if (record == nullptr) LogMessage(kModuleAllocationWarning);
+  return record;
 }
 
-bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDefinition* methods,
+bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodDefinition* methods,
                            uint64_t count) noexcept {
   // A module without a name would be handed to the host; treat it as the allocation failure it is.
-  char* own_name = DuplicateText(name);
-  if (own_name == nullptr) {
+  ScopedTextCopy own_name(DuplicateText(name));
+  if (!own_name) {
     LogMessage(kModuleAllocationWarning);
     return false;
   }
-  module->version = PluginApiVersion();
-  module->name = own_name;
-  module->methods = methods;
-  module->method_count = count;
-  module->properties = &DebuggingProperty;
-  module->property_count = 1;
-  module->flags = kDefaultModuleFlags;
-  FinalizeAndRegisterModule(module);
+  ModuleDefinition& record = *module.get();
+  record.name = own_name.Release();
+  record.methods = methods;
+  record.method_count = count;
+  record.properties = &DebuggingProperty;
+  record.property_count = 1;
+  record.flags = kDefaultModuleFlags;
+  CompleteModule(record);
+  current_module = module.Release();
+  PluginRegisterModule(current_module);
   return true;
 }
 
 void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
-  DefaultMemberKinds(record->methods, record->method_count,
-                     "Error: method array is nil while count is not zero!");
-  DefaultMemberKinds(record->properties, record->property_count,
-                     "Error: property array is nil while count is not zero!");
-  DefaultMemberKinds(record->enumerations, record->enumeration_count,
-                     "Error: enum array is nil while count is not zero!");
-  AdaptEachMemberFlags(record->methods, record->method_count);
-  AdaptEachMemberFlags(record->properties, record->property_count);
-  if (record->flags == 0) record->flags = kDefaultModuleFlags;
-  record->version = PluginApiVersion();
+  CompleteModule(*record);
   PluginRegisterModule(record);
 }
 
@@ -100,24 +100,20 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   std::memset(name, 0, sizeof name);
   std::snprintf(name, sizeof name, "%s%s", PluginIdentity(), "GlobalsKVX");
 
-  ModuleDefinition* module = NewCurrentModule();
-  if (module == nullptr) return;
-  ZeroedBlock array(static_cast<int64_t>(count * sizeof(MethodDefinition)));
+  ScopedModuleRecord module(NewModuleRecord());
+  if (!module) return;
+  ScopedZeroed<MethodDefinition> array(
+      AllocZeroedAs<MethodDefinition>(static_cast<int64_t>(count * sizeof(MethodDefinition))));
   if (!array) {
     LogMessage(kMethodAllocationWarning);
-    DropCurrentModule();
     return;
   }
-  auto* entries = static_cast<MethodDefinition*>(array.get());
+  MethodDefinition* entries = array.get();
   for (uint64_t i = 0; i < count; ++i) {
     entries[i] = methods[i];  // the declaration text is shared, not duplicated
     entries[i].flags |= kModuleMemberFlag;
   }
-  if (FillAndRegisterModule(module, name, entries, count)) {
-    (void)array.Release();
-  } else {
-    DropCurrentModule();
-  }
+  if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
 }
 
 }  // namespace qel
