@@ -96,7 +96,7 @@ bool MakeAssignsDeclaration(const char* extends_declaration,
 
 void RegisterClassExtension(ClassDefinition* record) noexcept {
   AdaptClassFlags(*record);
-  if (!HostTakesModules()) {
+  if (!HostVersionUsesModules()) {
     record->version = PluginApiVersion();
     PluginRegisterClassExtension(record);
     return;

@@ -48,7 +48,7 @@ void CompleteModule(ModuleDefinition& record) noexcept {
 
 }  // namespace
 
-bool HostTakesModules() noexcept {
+bool HostVersionUsesModules() noexcept {
   const double version = HostVersion();
   return version >= 2013.0 && version < 3000.0;
 }
@@ -57,7 +57,7 @@ ModuleDefinition* CurrentModule() noexcept { return current_module; }
 
 ModuleDefinition* NewModuleRecord() noexcept {
   current_module = nullptr;
-  if (!HostRegistersModules()) return nullptr;
+  if (!HostOffersPluginRegisterModule()) return nullptr;
   auto* record = AllocZeroedAs<ModuleDefinition>(sizeof(ModuleDefinition));
   if (record == nullptr) LogMessage(kModuleAllocationWarning);
   return record;
@@ -91,7 +91,7 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
 
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   AdaptEachMemberFlags(methods, count);
-  if (!HostTakesModules()) {
+  if (!HostVersionUsesModules()) {
     for (uint64_t i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
     return;
   }

@@ -15,8 +15,9 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept;
 // one on the others.
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept;
 
-// True where generated modules carry what a host would otherwise register directly.
-bool HostTakesModules() noexcept;
+// True for host versions from 2013.0 up to 3000.0, where generated modules carry what the host
+// would otherwise register directly; whether the host offers PluginRegisterModule is asked apart.
+bool HostVersionUsesModules() noexcept;
 
 // The module record the host was last given; null when the last one asked for could not be
 // made or registered.
