@@ -37,7 +37,7 @@ void DestroyVolumeInformation(HostObject instance) noexcept {
   }
 }
 
-constexpr MemberFlags kPropertyFlags = 0x6;
+constexpr MemberFlags kPropertyFlags = kConsoleSafe | kPropertyRuntimeOnly;
 
 // clang-format off
 // Every property is read-only. Columns: group, name, type, flags, alignment, getter, setter,
@@ -69,7 +69,7 @@ PropertyDefinition properties[] = {
 };
 
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&EmptyMember), nullptr, "Constructor", 0x84, 0, {}},
+    {reinterpret_cast<void*>(&EmptyMember), nullptr, "Constructor", kScopePrivate | kConsoleSafe, 0, {}},
 };
 // clang-format on
 
@@ -92,7 +92,7 @@ ClassDefinition VolumeInformationClass = {
     nullptr,                                             // events
     0,                                                   //
     {},                                                  // host lists
-    0x4,                                                 // class flags
+    kConsoleSafe,                                        // class flags
     0,                                                   //
     nullptr,                                             // shared properties
     0,                                                   //

@@ -26,7 +26,7 @@ void SetLastWakeTime(HostObject instance, int64_t, double value) noexcept {
   DataOf(instance)->last_wake_time = value;
 }
 
-constexpr MemberFlags kPropertyFlags = 0x30a;
+constexpr MemberFlags kPropertyFlags = kDesktopAndConsoleTargets | kPropertyRuntimeOnly;
 
 // clang-format off
 // Columns: group, name, type, flags, alignment, getter, setter, parameter, host words,
@@ -71,7 +71,7 @@ ClassDefinition WakeNotifierClass = {
     events,                                   //
     std::size(events),                        //
     {},                                       // host lists
-    0x308,                                    // class flags
+    kDesktopAndConsoleTargets,                // class flags
     0,                                        //
     nullptr,                                  // shared properties
     0,                                        //

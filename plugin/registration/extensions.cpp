@@ -130,7 +130,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
     MethodDefinition& entry = entries[count++];
     entry.function = function;
     entry.declaration = declaration;
-    entry.flags = method.flags | kModuleMemberFlag;
+    entry.flags = method.flags | kGeneratedMethodScope;
     entry.attributes[0] = method.attributes[0];
     entry.attributes[1] = method.attributes[1];
   };

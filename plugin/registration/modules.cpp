@@ -14,32 +14,32 @@
 namespace qel {
 namespace {
 
-constexpr MemberFlags kMemberKindMask = 0xF0;
-constexpr MemberFlags kDefaultMemberKind = 0x40;
-constexpr MemberFlags kDefaultModuleFlags = 0x4;
+// A module member given no scope is protected: it is reached through the module's name.
+constexpr MemberFlags kDefaultMemberScope = kScopeProtected;
+constexpr MemberFlags kDefaultModuleFlags = kConsoleSafe;
 
 ModuleDefinition* current_module = nullptr;
 
-// Gives a kind to every entry that has none; a count without a list is reported and skipped.
+// Gives a scope to every entry that has none; a count without a list is reported and skipped.
 template <typename Record>
-void DefaultMemberKinds(Record* records, uint64_t count, const char* error) noexcept {
+void DefaultMemberScopes(Record* records, uint64_t count, const char* error) noexcept {
   if (count != 0 && records == nullptr) {
     LogMessage(error);
     return;
   }
   for (uint64_t i = 0; i < count; ++i) {
-    if ((records[i].flags & kMemberKindMask) == 0) records[i].flags |= kDefaultMemberKind;
+    if ((records[i].flags & kScopeMask) == 0) records[i].flags |= kDefaultMemberScope;
   }
 }
 
 // Flag defaults and the version, as the host must find them.
 void CompleteModule(ModuleDefinition& record) noexcept {
-  DefaultMemberKinds(record.methods, record.method_count,
-                     "Error: method array is nil while count is not zero!");
-  DefaultMemberKinds(record.properties, record.property_count,
-                     "Error: property array is nil while count is not zero!");
-  DefaultMemberKinds(record.enumerations, record.enumeration_count,
-                     "Error: enum array is nil while count is not zero!");
+  DefaultMemberScopes(record.methods, record.method_count,
+                      "Error: method array is nil while count is not zero!");
+  DefaultMemberScopes(record.properties, record.property_count,
+                      "Error: property array is nil while count is not zero!");
+  DefaultMemberScopes(record.enumerations, record.enumeration_count,
+                      "Error: enum array is nil while count is not zero!");
   AdaptEachMemberFlags(record.methods, record.method_count);
   AdaptEachMemberFlags(record.properties, record.property_count);
   if (record.flags == 0) record.flags = kDefaultModuleFlags;
@@ -111,7 +111,7 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   MethodDefinition* entries = array.get();
   for (uint64_t i = 0; i < count; ++i) {
     entries[i] = methods[i];  // the declaration text is shared, not duplicated
-    entries[i].flags |= kModuleMemberFlag;
+    entries[i].flags |= kGeneratedMethodScope;
   }
   if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
 }

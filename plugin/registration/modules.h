@@ -38,8 +38,9 @@ bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodD
                            uint64_t count) noexcept;
 
 constexpr uint64_t kModuleNameBytes = 100;
-// Set on every method a generated module carries.
-constexpr MemberFlags kModuleMemberFlag = 0x10;
+// Every method a generated module carries is global: it is called, or extends its class,
+// without the module's name.
+constexpr MemberFlags kGeneratedMethodScope = kScopeGlobal;
 constexpr const char* kModuleAllocationWarning =
     "Warning: Failed to allocate memory for module definition.";
 constexpr const char* kMethodAllocationWarning =
