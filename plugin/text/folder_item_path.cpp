@@ -41,13 +41,19 @@ void* FolderItemToUTF16Path(HostObject folder_item) noexcept {
 
 namespace {
 
-// The view's UTF-16 in a new block; null also where `whole_only` and decoding stopped short.
-void* Utf16Copy(HostString s, bool whole_only) noexcept {
+// What a copy of UTF-8 that cannot be decoded to its end holds.
+enum class CutShort {
+  kTextBefore,  // the text before the first bad sequence
+  kNoCopy,      // nothing: null
+};
+
+// The view's UTF-16 in a new block.
+void* Utf16Copy(HostString s, CutShort cut_short) noexcept {
   if (s == nullptr) return nullptr;
   rbText view(s);
   const uint16_t* units = view.DataUTF16();
   const int64_t n = view.LengthUTF16();
-  if (whole_only && view.StoppedShortUTF16()) return nullptr;
+  if (cut_short == CutShort::kNoCopy && view.StoppedShortUTF16()) return nullptr;
   // Four zero units close the copy: the block's last 8 bytes, left zero.
   ZeroedBlock copy(n * 2 + 8);
   if (copy) std::memcpy(copy.get(), units, static_cast<size_t>(n) * 2);
@@ -56,8 +62,8 @@ void* Utf16Copy(HostString s, bool whole_only) noexcept {
 
 }  // namespace
 
-void* HostStringToUTF16Copy(HostString s) noexcept { return Utf16Copy(s, false); }
+void* HostStringToUTF16Copy(HostString s) noexcept { return Utf16Copy(s, CutShort::kTextBefore); }
 
-void* PathStringToUTF16Copy(HostString path) noexcept { return Utf16Copy(path, true); }
+void* PathStringToUTF16Copy(HostString path) noexcept { return Utf16Copy(path, CutShort::kNoCopy); }
 
 }  // namespace qel

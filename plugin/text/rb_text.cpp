@@ -17,7 +17,7 @@ constexpr uint64_t kGuard = 0x4B565854;
 
 const char kEmptyBytes[1] = {0};
 const uint16_t kEmptyUtf16[1] = {0};
-const uint32_t kEmptyFurther[1] = {0};
+const uint32_t kEmptyWide[1] = {0};
 
 constexpr uint16_t kByteOrderMark = 0xFEFF;
 constexpr uint16_t kSwappedByteOrderMark = 0xFFFE;
@@ -117,8 +117,8 @@ void rbText::MakeEmpty(int form) noexcept {
   form_lengths_[form] = 0;
   if (form == kUtf16Form) {
     form_data_[form] = kEmptyUtf16;
-  } else if (form == kForms - 1) {
-    form_data_[form] = kEmptyFurther;
+  } else if (form == kWideForm) {
+    form_data_[form] = kEmptyWide;
   } else {
     form_data_[form] = kEmptyBytes;
   }
@@ -138,7 +138,7 @@ void rbText::CheckSingleByte() noexcept {
   kind_ = kSingleByteClean;
   uint64_t length = 0;
   const char* bytes = CStringOfHostString(string_, &length);
-  for (int form = 0; form <= 4; ++form) {
+  for (int form = kFirstByteForm; form <= kLastByteForm; ++form) {
     form_data_[form] = bytes != nullptr ? bytes : kEmptyBytes;
     form_lengths_[form] = bytes != nullptr ? static_cast<int64_t>(length) : 0;
   }

@@ -40,10 +40,15 @@ class rbText {
   };
 
  private:
-  static constexpr int kForms = 7;
+  // The forms a view keeps, one slot each in the arrays below. Forms 0 to 4 hold bytes; 0, 1
+  // and 4 only ever alias the stored bytes of text found clean, and nothing reads them.
+  static constexpr int kFirstByteForm = 0;
   static constexpr int kSingleByteForm = 2;
   static constexpr int kUtf8Form = 3;
+  static constexpr int kLastByteForm = 4;
   static constexpr int kUtf16Form = 5;
+  static constexpr int kWideForm = 6;  // 32-bit units; never filled
+  static constexpr int kForms = 7;
 
   void Reset() noexcept;
   void CheckSingleByte() noexcept;
