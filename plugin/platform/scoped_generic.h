@@ -40,6 +40,13 @@ class ScopedGeneric {
   Traits traits_{};
 };
 
+// Traits for a handle or pointer: null holds nothing, `FreeFn` gives anything else back.
+template <typename T, void (*FreeFn)(T)>
+struct HandleTraits {
+  static T InvalidValue() noexcept { return nullptr; }
+  static void Free(T value) noexcept { FreeFn(value); }
+};
+
 }  // namespace qel
 
 #endif  // QEL_PLATFORM_SCOPED_GENERIC_H_

@@ -6,13 +6,8 @@
 
 namespace qel {
 
-struct TextCopyTraits {
-  static char* InvalidValue() noexcept { return nullptr; }
-  static void Free(char* text) noexcept { FreeText(text); }
-};
-
 // A copy from DuplicateText, held for the span of a scope unless handed on.
-using ScopedTextCopy = ScopedGeneric<char*, TextCopyTraits>;
+using ScopedTextCopy = ScopedGeneric<char*, HandleTraits<char*, FreeText>>;
 
 }  // namespace qel
 

@@ -7,14 +7,9 @@
 
 namespace qel {
 
-struct HostObjectTraits {
-  static HostObject InvalidValue() noexcept { return nullptr; }
-  static void Free(HostObject object) noexcept { REALUnlockObject(object); }
-};
-
 // Owns one reference to a host object, a new instance or a lock taken, and gives it back
 // however the scope is left, unless released.
-using ScopedHostObject = ScopedGeneric<HostObject, HostObjectTraits>;
+using ScopedHostObject = ScopedGeneric<HostObject, HandleTraits<HostObject, REALUnlockObject>>;
 
 }  // namespace qel
 

@@ -7,14 +7,9 @@
 
 namespace qel {
 
-struct HostStringTraits {
-  static HostString InvalidValue() noexcept { return nullptr; }
-  static void Free(HostString s) noexcept { REALUnlockString(s); }
-};
-
 // Owns one reference to a host string and gives it back however the scope is
 // left, a failure passing through included, unless released as a result.
-using ScopedHostString = ScopedGeneric<HostString, HostStringTraits>;
+using ScopedHostString = ScopedGeneric<HostString, HandleTraits<HostString, REALUnlockString>>;
 
 }  // namespace qel
 

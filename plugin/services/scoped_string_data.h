@@ -7,13 +7,9 @@
 
 namespace qel {
 
-struct StringDataTraits {
-  static StringData* InvalidValue() noexcept { return nullptr; }
-  static void Free(StringData* record) noexcept { PluginDisposeStringData(record); }
-};
-
 // Holds a record that PluginGetStringData filled and hands it back once, unless released.
-using ScopedStringData = ScopedGeneric<StringData*, StringDataTraits>;
+using ScopedStringData =
+    ScopedGeneric<StringData*, HandleTraits<StringData*, PluginDisposeStringData>>;
 
 }  // namespace qel
 

@@ -100,5 +100,21 @@ TEST(ScopedGenericTraitsTest, StateGivenWithTheValueFreesIt) {
   EXPECT_EQ(freed, (std::vector<int>{105, 106}));
 }
 
+int slots[2] = {};
+std::vector<int*> freed_handles;
+void FreeHandle(int* handle) noexcept { freed_handles.push_back(handle); }
+
+TEST(HandleTraitsTest, NullHoldsNothingAndAnyOtherHandleGoesToItsFreeFunction) {
+  using ScopedHandle = ScopedGeneric<int*, HandleTraits<int*, FreeHandle>>;
+  freed_handles.clear();
+  {
+    ScopedHandle none(nullptr);
+    ScopedHandle first(&slots[0]);
+    ScopedHandle second(&slots[1]);
+    EXPECT_FALSE(none);
+  }
+  EXPECT_EQ(freed_handles, (std::vector<int*>{&slots[1], &slots[0]}));
+}
+
 }  // namespace
 }  // namespace qel
