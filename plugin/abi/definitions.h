@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "abi/handles.h"
+#include "abi/member_flags.h"
 
 namespace qel {
-
-using MemberFlags = uint32_t;
 
 // The all-ones word in an accessor field asks for the host's standard accessor. A macro:
 // only a cast written in place lands in static data, so the tables run no code at load.

@@ -1,5 +1,6 @@
 #include "api/finder_selection.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "api/empty_member.h"
@@ -22,7 +23,7 @@ int64_t SelectionRequestWithResult(HostObject instance) noexcept {
 
 // clang-format off
 PropertyDefinition properties[] = {
-    {nullptr, "LastError", "Integer", 0, 0, QEL_STANDARD_ACCESSOR, QEL_STANDARD_ACCESSOR, 0, {}, 0, nullptr},
+    {nullptr, "LastError", "Integer", 0, 0, QEL_STANDARD_ACCESSOR, QEL_STANDARD_ACCESSOR, offsetof(FinderSelectionData, last_error), {}, 0, nullptr},
 };
 
 // Columns: function, setter, declaration, flags, alignment, attributes.

@@ -42,12 +42,12 @@ HostString KindKVX(HostObject folder_item) noexcept {
 // clang-format off
 // Columns: function, setter, declaration, flags, alignment, attributes.
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "UnMountVolumeKVX(force as boolean = false) as integer",                        0x4, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer", 0x4, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",   0x4, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "FlushVolumeKVX as integer",                                                    0x4, 0, {}},
-    {reinterpret_cast<void*>(&VolumeInformationKVX),    nullptr, "VolumeInformationKVX as VolumeInformationKVX",                                 0x4, 0, {}},
-    {reinterpret_cast<void*>(&KindKVX),                 nullptr, "KindKVX as String",                                                            0x4, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "UnMountVolumeKVX(force as boolean = false) as integer",                        kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer", kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",   kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "FlushVolumeKVX as integer",                                                    kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&VolumeInformationKVX),    nullptr, "VolumeInformationKVX as VolumeInformationKVX",                                 kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&KindKVX),                 nullptr, "KindKVX as String",                                                            kConsoleSafe, 0, {}},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "api/volume_information.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "api/empty_member.h"
@@ -37,39 +38,39 @@ void DestroyVolumeInformation(HostObject instance) noexcept {
   }
 }
 
-constexpr MemberFlags kPropertyFlags = 0x6;
+constexpr MemberFlags kPropertyFlags = kConsoleSafe | kPropertyRuntimeOnly;
 
 // clang-format off
 // Every property is read-only. Columns: group, name, type, flags, alignment, getter, setter,
 // parameter, host words, attribute count, attributes.
 PropertyDefinition properties[] = {
-    {nullptr, "FileCount",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 32,  {}, 0, nullptr},
-    {nullptr, "FolderCount",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 40,  {}, 0, nullptr},
-    {nullptr, "Totalbytes",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBytes),  nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "Freebytes",             "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBytes),   nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "Blocksize",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 48,  {}, 0, nullptr},
-    {nullptr, "Totalblocks",           "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBlocks), nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "Freeblocks",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBlocks),  nullptr, 0,   {}, 0, nullptr},
-    {nullptr, "NextAllocation",        "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 56,  {}, 0, nullptr},
-    {nullptr, "ResourceForkClumpSize", "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 64,  {}, 0, nullptr},
-    {nullptr, "DataForkClumpSize",     "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 72,  {}, 0, nullptr},
-    {nullptr, "NextCatalogID",         "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 80,  {}, 0, nullptr},
-    {nullptr, "DefaultVolume",         "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 104, {}, 0, nullptr},
-    {nullptr, "FileSystemID",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 96,  {}, 0, nullptr},
-    {nullptr, "FilesOpen",             "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 88,  {}, 0, nullptr},
-    {nullptr, "Signature",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 112, {}, 0, nullptr},
-    {nullptr, "HardwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 120, {}, 0, nullptr},
-    {nullptr, "DriveNumber",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 128, {}, 0, nullptr},
-    {nullptr, "SoftwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 136, {}, 0, nullptr},
-    {nullptr, "DriverRefNum",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 144, {}, 0, nullptr},
-    {nullptr, "Root",                  "FolderItem",  kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 152, {}, 0, nullptr},
-    {nullptr, "RootFSRef",             "MemoryBlock", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 176, {}, 0, nullptr},
-    {nullptr, "Name",                  "String",      kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 160, {}, 0, nullptr},
-    {nullptr, "LimitedInformation",    "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, 168, {}, 0, nullptr},
+    {nullptr, "FileCount",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, file_count),               {}, 0, nullptr},
+    {nullptr, "FolderCount",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, folder_count),             {}, 0, nullptr},
+    {nullptr, "Totalbytes",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBytes),  nullptr, 0,                                                         {}, 0, nullptr},
+    {nullptr, "Freebytes",             "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBytes),   nullptr, 0,                                                         {}, 0, nullptr},
+    {nullptr, "Blocksize",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, block_size),               {}, 0, nullptr},
+    {nullptr, "Totalblocks",           "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&TotalBlocks), nullptr, 0,                                                         {}, 0, nullptr},
+    {nullptr, "Freeblocks",            "Int64",       kPropertyFlags, 0, reinterpret_cast<void*>(&FreeBlocks),  nullptr, 0,                                                         {}, 0, nullptr},
+    {nullptr, "NextAllocation",        "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, next_allocation),          {}, 0, nullptr},
+    {nullptr, "ResourceForkClumpSize", "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, resource_fork_clump_size), {}, 0, nullptr},
+    {nullptr, "DataForkClumpSize",     "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, data_fork_clump_size),     {}, 0, nullptr},
+    {nullptr, "NextCatalogID",         "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, next_catalog_id),          {}, 0, nullptr},
+    {nullptr, "DefaultVolume",         "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, default_volume),           {}, 0, nullptr},
+    {nullptr, "FileSystemID",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, file_system_id),           {}, 0, nullptr},
+    {nullptr, "FilesOpen",             "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, files_open),               {}, 0, nullptr},
+    {nullptr, "Signature",             "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, signature),                {}, 0, nullptr},
+    {nullptr, "HardwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, hardware_locked),          {}, 0, nullptr},
+    {nullptr, "DriveNumber",           "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, drive_number),             {}, 0, nullptr},
+    {nullptr, "SoftwareLocked",        "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, software_locked),          {}, 0, nullptr},
+    {nullptr, "DriverRefNum",          "Integer",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, driver_ref_num),           {}, 0, nullptr},
+    {nullptr, "Root",                  "FolderItem",  kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, root),                     {}, 0, nullptr},
+    {nullptr, "RootFSRef",             "MemoryBlock", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, root_fs_ref),              {}, 0, nullptr},
+    {nullptr, "Name",                  "String",      kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, name),                     {}, 0, nullptr},
+    {nullptr, "LimitedInformation",    "Boolean",     kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                 nullptr, offsetof(VolumeInformationData, limited_information),      {}, 0, nullptr},
 };
 
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&EmptyMember), nullptr, "Constructor", 0x84, 0, {}},
+    {reinterpret_cast<void*>(&EmptyMember), nullptr, "Constructor", kScopePrivate | kConsoleSafe, 0, {}},
 };
 // clang-format on
 
@@ -92,7 +93,7 @@ ClassDefinition VolumeInformationClass = {
     nullptr,                                             // events
     0,                                                   //
     {},                                                  // host lists
-    0x4,                                                 // class flags
+    kConsoleSafe,                                        // class flags
     0,                                                   //
     nullptr,                                             // shared properties
     0,                                                   //

@@ -1,5 +1,6 @@
 #include "api/wake_notifier.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "api/empty_member.h"
@@ -26,21 +27,21 @@ void SetLastWakeTime(HostObject instance, int64_t, double value) noexcept {
   DataOf(instance)->last_wake_time = value;
 }
 
-constexpr MemberFlags kPropertyFlags = 0x30a;
+constexpr MemberFlags kPropertyFlags = kDesktopAndConsoleTargets | kPropertyRuntimeOnly;
 
 // clang-format off
 // Columns: group, name, type, flags, alignment, getter, setter, parameter, host words,
 // attribute count, attributes.
 PropertyDefinition properties[] = {
-    {nullptr, "Valid",           "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    128, {}, 0, nullptr},
-    {nullptr, "LastSleepTime",   "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastSleepTime), reinterpret_cast<void*>(&SetLastSleepTime), 0,   {}, 0, nullptr},
-    {nullptr, "LastWakeTime",    "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastWakeTime),  reinterpret_cast<void*>(&SetLastWakeTime),  0,   {}, 0, nullptr},
-    {nullptr, "SleepCount",      "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    104, {}, 0, nullptr},
-    {nullptr, "WakeCount",       "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    120, {}, 0, nullptr},
-    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      96,  {}, 0, nullptr},
-    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      112, {}, 0, nullptr},
-    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      136, {}, 0, nullptr},
-    {nullptr, "CallEvents",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      144, {}, 0, nullptr},
+    {nullptr, "Valid",           "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, valid),             {}, 0, nullptr},
+    {nullptr, "LastSleepTime",   "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastSleepTime), reinterpret_cast<void*>(&SetLastSleepTime), 0,                                             {}, 0, nullptr},
+    {nullptr, "LastWakeTime",    "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastWakeTime),  reinterpret_cast<void*>(&SetLastWakeTime),  0,                                             {}, 0, nullptr},
+    {nullptr, "SleepCount",      "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, sleep_count),       {}, 0, nullptr},
+    {nullptr, "WakeCount",       "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, wake_count),        {}, 0, nullptr},
+    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, had_slept),         {}, 0, nullptr},
+    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, disable_sleep),     {}, 0, nullptr},
+    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, sleep_event_count), {}, 0, nullptr},
+    {nullptr, "CallEvents",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, call_events),       {}, 0, nullptr},
 };
 
 // Declared so that programs written for systems that deliver them compile; never raised here.
@@ -71,7 +72,7 @@ ClassDefinition WakeNotifierClass = {
     events,                                   //
     std::size(events),                        //
     {},                                       // host lists
-    0x308,                                    // class flags
+    kDesktopAndConsoleTargets,                // class flags
     0,                                        //
     nullptr,                                  // shared properties
     0,                                        //

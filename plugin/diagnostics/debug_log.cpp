@@ -51,17 +51,17 @@ bool IsDebugging() noexcept { return debugging != 0; }
 
 // clang-format off
 PropertyDefinition DebuggingProperty = {
-    nullptr,                                   // group
-    "Debugging",                               // name
-    "Boolean",                                 // type
-    0x26,                                      // flags: unchanged by every adaptation
-    0,                                         //
-    reinterpret_cast<void*>(&IsDebugging),     // getter
-    reinterpret_cast<void*>(&SetDebugging),    // setter
-    0,                                         // parameter
-    {},                                        // host words
-    1,                                         // attribute count
-    kHiddenAttribute,                          // attributes
+    nullptr,                                             // group
+    "Debugging",                                         // name
+    "Boolean",                                           // type
+    kScopePublic | kConsoleSafe | kPropertyRuntimeOnly,  // flags: unchanged by every adaptation
+    0,                                                   //
+    reinterpret_cast<void*>(&IsDebugging),               // getter
+    reinterpret_cast<void*>(&SetDebugging),              // setter
+    0,                                                   // parameter
+    {},                                                  // host words
+    1,                                                   // attribute count
+    kHiddenAttribute,                                    // attributes
 };
 // clang-format on
 

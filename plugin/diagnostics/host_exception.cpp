@@ -6,6 +6,8 @@
 #include <typeinfo>
 
 #include "services/host_services.h"
+#include "services/scoped_host_object.h"
+#include "services/scoped_host_string.h"
 #include "text/host_string_build.h"
 
 namespace qel {
@@ -40,23 +42,26 @@ Translation TranslationFor(const std::exception& e) noexcept {
   return {"C++ Exception", "RuntimeException"};
 }
 
+// A new instance of the class, or of RuntimeException where the class cannot be made.
+HostObject NewException(const char* class_name) noexcept {
+  HostObject exception = PluginNewInstance(class_name);
+  return exception != nullptr ? exception : PluginNewInstance("RuntimeException");
+}
+
 }  // namespace
 
 void RaiseHostExceptionWithString(const char* class_name, HostString message,
                                   int64_t error_number) noexcept {
-  HostObject exception = PluginNewInstance(class_name);
-  if (exception == nullptr) exception = PluginNewInstance("RuntimeException");
-  if (exception == nullptr) return;
-  REALSetPropValueString(exception, "Message", message);
-  REALSetPropValueInteger(exception, "ErrorNumber", error_number);
-  RuntimeRaiseException(exception);
-  REALUnlockObject(exception);
+  ScopedHostObject exception(NewException(class_name));
+  if (!exception) return;
+  REALSetPropValueString(exception.get(), "Message", message);
+  REALSetPropValueInteger(exception.get(), "ErrorNumber", error_number);
+  RuntimeRaiseException(exception.get());
 }
 
 void RaiseHostException(const char* class_name, const char* text) noexcept {
-  HostString message = CString2RB(text, kREALTextEncodingUTF8);
-  RaiseHostExceptionWithString(class_name, message, 0);
-  if (message != nullptr) REALUnlockString(message);
+  ScopedHostString message(CString2RB(text, kREALTextEncodingUTF8));
+  RaiseHostExceptionWithString(class_name, message.get(), kNoErrorNumber);
 }
 
 void RaiseOutOfBounds(const char* text) noexcept {

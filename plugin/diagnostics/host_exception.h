@@ -3,7 +3,7 @@
 
 // Failures the user's program must see leave as host exceptions. Raising
 // returns normally: the caller then releases what it holds and returns its
-// neutral result. "ErrorNumber" is 0 on everything raised here.
+// neutral result.
 
 #include <cstdint>
 #include <exception>
@@ -11,6 +11,9 @@
 #include "abi/handles.h"
 
 namespace qel {
+
+// The "ErrorNumber" of everything raised here.
+constexpr int64_t kNoErrorNumber = 0;
 
 // `message` stays the caller's. Falls back to "RuntimeException" when the class
 // cannot be made; raises nothing when that cannot be made either.

@@ -4,34 +4,30 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/scoped_generic.h"
 
 namespace qel {
 
-// Owns one zero-filled block for the span of a scope, unless handed over.
-class ZeroedBlock {
+template <typename T>
+struct ZeroedBlockTraits {
+  static T* InvalidValue() noexcept { return nullptr; }
+  static void Free(T* block) noexcept { FreeZeroed(block); }
+};
+
+// A block from AllocZeroed seen as T, held for the span of a scope unless handed on.
+template <typename T>
+using ScopedZeroed = ScopedGeneric<T*, ZeroedBlockTraits<T>>;
+
+// AllocZeroed, seen as T.
+template <typename T>
+[[nodiscard]] T* AllocZeroedAs(int64_t bytes) noexcept {
+  return static_cast<T*>(AllocZeroed(bytes));
+}
+
+// Allocates one zero-filled block and owns it for the span of a scope, unless handed over.
+class ZeroedBlock : public ScopedZeroed<void> {
  public:
-  explicit ZeroedBlock(int64_t bytes) noexcept : block_(AllocZeroed(bytes)) {}
-  ~ZeroedBlock() {
-    if (block_ != nullptr) {
-      FreeZeroed(block_);
-      block_ = nullptr;
-    }
-  }
-  ZeroedBlock(const ZeroedBlock&) = delete;
-  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
-
-  void* get() const noexcept { return block_; }
-  explicit operator bool() const noexcept { return block_ != nullptr; }
-
-  // Gives the block away for good (to the host); the holder no longer frees it.
-  [[nodiscard]] void* Release() noexcept {
-    void* block = block_;
-    block_ = nullptr;
-    return block;
-  }
-
- private:
-  void* block_;
+  explicit ZeroedBlock(int64_t bytes) noexcept : ScopedZeroed<void>(AllocZeroed(bytes)) {}
 };
 
 }  // namespace qel

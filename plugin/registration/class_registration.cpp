@@ -6,16 +6,25 @@
 #include "services/plugin_state.h"
 
 namespace qel {
+namespace {
+
+constexpr double kFirstHostWithTargets = 2020.02;
+constexpr double kFirstHostWithConsoleSafe = 2010.029;
+// The targets the rewriting looks at: a word that adds the web target is left as it is.
+constexpr MemberFlags kTestedTargets = kDesktopAndConsoleTargets | kTargetWeb;
+
+}  // namespace
 
 void AdaptMemberFlags(MemberFlags& flags) noexcept {
   const double host_version = HostVersion();
-  // Hosts before 2020.02 know only the older spelling of this combination.
-  if (host_version < 2020.02 && (flags & 0x708) == 0x308) {
-    flags = (flags & ~MemberFlags{0x308}) | 0x4;
+  // Hosts without targets know desktop and console only by the older spelling, console-safe.
+  if (host_version < kFirstHostWithTargets &&
+      (flags & kTestedTargets) == kDesktopAndConsoleTargets) {
+    flags = (flags & ~kDesktopAndConsoleTargets) | kConsoleSafe;
   }
-  if ((flags & 0x40000) != 0) {
-    flags &= ~MemberFlags{0x40000};
-    if (host_version >= 2010.029) flags |= 0x4;
+  if ((flags & kConsoleSafeWhereKnown) != 0) {
+    flags &= ~kConsoleSafeWhereKnown;
+    if (host_version >= kFirstHostWithConsoleSafe) flags |= kConsoleSafe;
   }
 }
 

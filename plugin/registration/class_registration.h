@@ -7,6 +7,9 @@
 
 namespace qel {
 
+// Asks for kConsoleSafe on the hosts that know it; the host never sees this bit itself.
+constexpr MemberFlags kConsoleSafeWhereKnown = 0x40000;
+
 // Rewrites one flag word in place for the version of the host that loaded us.
 // Idempotent: a second pass changes nothing.
 void AdaptMemberFlags(MemberFlags& flags) noexcept;

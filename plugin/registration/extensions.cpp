@@ -5,6 +5,8 @@
 
 #include "diagnostics/debug_log.h"
 #include "platform/platform.h"
+#include "platform/scoped_generic.h"
+#include "platform/scoped_text_copy.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 #include "registration/modules.h"
@@ -31,8 +33,27 @@ bool Compose(char (&buffer)[kDeclarationBytes], const char* text, size_t head, s
   return tail >= 0 && static_cast<size_t>(tail) < room - head;
 }
 
-void FreeDeclarations(MethodDefinition* entries, uint64_t count) noexcept {
-  for (uint64_t i = 0; i < count; ++i) FreeText(const_cast<char*>(entries[i].declaration));
+// Frees a module's method array from AllocZeroed and the declarations its entries own; the
+// entries not yet written own none.
+struct MethodEntriesTraits {
+  uint64_t capacity;
+  static MethodDefinition* InvalidValue() noexcept { return nullptr; }
+  void Free(MethodDefinition* entries) const noexcept {
+    for (uint64_t i = 0; i < capacity; ++i) FreeText(const_cast<char*>(entries[i].declaration));
+    FreeZeroed(entries);
+  }
+};
+using ScopedMethodEntries = ScopedGeneric<MethodDefinition*, MethodEntriesTraits>;
+
+// The setter's module declaration, "Size(extends ref as C, assigns value as T)", in a copy the
+// caller frees; null when it cannot be made.
+char* MakeSetterDeclaration(const char* declaration, const char* class_name) noexcept {
+  char setter_form[kDeclarationBytes];
+  {
+    ScopedTextCopy extends_form(MakeExtendsDeclaration(declaration, class_name));
+    if (!extends_form || !MakeAssignsDeclaration(extends_form.get(), setter_form)) return nullptr;
+  }
+  return DuplicateText(setter_form);
 }
 
 }  // namespace
@@ -75,7 +96,7 @@ bool MakeAssignsDeclaration(const char* extends_declaration,
 
 void RegisterClassExtension(ClassDefinition* record) noexcept {
   AdaptClassFlags(*record);
-  if (!HostTakesModules()) {
+  if (!HostVersionUsesModules()) {
     record->version = PluginApiVersion();
     PluginRegisterClassExtension(record);
     return;
@@ -86,63 +107,47 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
   std::memset(name, 0, sizeof name);
   std::snprintf(name, sizeof name, "%s%s%s", record->name, PluginIdentity(), "ExtensionKVX");
 
-  ModuleDefinition* module = NewCurrentModule();
-  if (module == nullptr) return;
+  ScopedModuleRecord module(NewModuleRecord());
+  if (!module) return;
   uint64_t capacity = 0;
   for (uint64_t i = 0; i < record->method_count; ++i) {
     capacity += (record->methods[i].setter != nullptr ? 1 : 0) +
                 (record->methods[i].function != nullptr ? 1 : 0);
   }
-  ZeroedBlock array(static_cast<int64_t>(capacity * sizeof(MethodDefinition) + 16));
+  ScopedMethodEntries array(AllocZeroedAs<MethodDefinition>(
+                                static_cast<int64_t>(capacity * sizeof(MethodDefinition) + 16)),
+                            MethodEntriesTraits{capacity});
   if (!array) {
     LogMessage(kMethodAllocationWarning);
-    DropCurrentModule();
     return;
   }
 
-  auto* entries = static_cast<MethodDefinition*>(array.get());
+  MethodDefinition* entries = array.get();
   uint64_t count = 0;
-  // Appends one module entry; a method with a setter yields the setter's entry first.
+  // Appends one module entry, which owns `declaration` from then on; a method with a setter
+  // yields the setter's entry first.
   auto append = [&](const MethodDefinition& method, void* function, char* declaration) {
     MethodDefinition& entry = entries[count++];
     entry.function = function;
     entry.declaration = declaration;
-    entry.flags = method.flags | kModuleMemberFlag;
+    entry.flags = method.flags | kGeneratedMethodScope;
     entry.attributes[0] = method.attributes[0];
     entry.attributes[1] = method.attributes[1];
   };
   for (uint64_t i = 0; i < record->method_count; ++i) {
     const MethodDefinition& method = record->methods[i];
     if (method.setter != nullptr) {
-      char* extends_form = MakeExtendsDeclaration(method.declaration, record->name);
-      char setter_form[kDeclarationBytes];
-      const bool made =
-          extends_form != nullptr && MakeAssignsDeclaration(extends_form, setter_form);
-      FreeText(extends_form);
-      char* declaration = made ? DuplicateText(setter_form) : nullptr;
-      if (declaration == nullptr) {
-        FreeDeclarations(entries, count);
-        DropCurrentModule();
-        return;
-      }
+      char* declaration = MakeSetterDeclaration(method.declaration, record->name);
+      if (declaration == nullptr) return;
       append(method, method.setter, declaration);
     }
     if (method.function != nullptr) {
       char* declaration = MakeExtendsDeclaration(method.declaration, record->name);
-      if (declaration == nullptr) {
-        FreeDeclarations(entries, count);
-        DropCurrentModule();
-        return;
-      }
+      if (declaration == nullptr) return;
       append(method, method.function, declaration);
     }
   }
-  if (FillAndRegisterModule(module, name, entries, count)) {
-    (void)array.Release();
-  } else {
-    FreeDeclarations(entries, count);
-    DropCurrentModule();
-  }
+  if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
 }
 
 }  // namespace qel

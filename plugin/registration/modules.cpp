@@ -5,6 +5,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "platform/platform.h"
+#include "platform/scoped_text_copy.h"
 #include "platform/zeroed_block.h"
 #include "registration/class_registration.h"
 #include "services/host_services.h"
@@ -13,85 +14,84 @@
 namespace qel {
 namespace {
 
-constexpr MemberFlags kMemberKindMask = 0xF0;
-constexpr MemberFlags kDefaultMemberKind = 0x40;
-constexpr MemberFlags kDefaultModuleFlags = 0x4;
+// A module member given no scope is protected: it is reached through the module's name.
+constexpr MemberFlags kDefaultMemberScope = kScopeProtected;
+constexpr MemberFlags kDefaultModuleFlags = kConsoleSafe;
 
 ModuleDefinition* current_module = nullptr;
 
-// Gives a kind to every entry that has none; a count without a list is reported and skipped.
+// Gives a scope to every entry that has none; a count without a list is reported and skipped.
 template <typename Record>
-void DefaultMemberKinds(Record* records, uint64_t count, const char* error) noexcept {
+void DefaultMemberScopes(Record* records, uint64_t count, const char* error) noexcept {
   if (count != 0 && records == nullptr) {
     LogMessage(error);
     return;
   }
   for (uint64_t i = 0; i < count; ++i) {
-    if ((records[i].flags & kMemberKindMask) == 0) records[i].flags |= kDefaultMemberKind;
+    if ((records[i].flags & kScopeMask) == 0) records[i].flags |= kDefaultMemberScope;
   }
+}
+
+// Flag defaults and the version, as the host must find them.
+void CompleteModule(ModuleDefinition& record) noexcept {
+  DefaultMemberScopes(record.methods, record.method_count,
+                      "Error: method array is nil while count is not zero!");
+  DefaultMemberScopes(record.properties, record.property_count,
+                      "Error: property array is nil while count is not zero!");
+  DefaultMemberScopes(record.enumerations, record.enumeration_count,
+                      "Error: enum array is nil while count is not zero!");
+  AdaptEachMemberFlags(record.methods, record.method_count);
+  AdaptEachMemberFlags(record.properties, record.property_count);
+  if (record.flags == 0) record.flags = kDefaultModuleFlags;
+  record.version = PluginApiVersion();
 }
 
 }  // namespace
 
-bool HostTakesModules() noexcept {
+bool HostVersionUsesModules() noexcept {
   const double version = HostVersion();
   return version >= 2013.0 && version < 3000.0;
 }
 
 ModuleDefinition* CurrentModule() noexcept { return current_module; }
 
-ModuleDefinition* NewCurrentModule() noexcept {
-  if (!HostRegistersModules()) {
-    current_module = nullptr;
-    return nullptr;
-  }
-  ZeroedBlock block(sizeof(ModuleDefinition));
-  current_module = static_cast<ModuleDefinition*>(block.Release());
-  if (current_module == nullptr) LogMessage(kModuleAllocationWarning);
-  return current_module;
-}
-
-void DropCurrentModule() noexcept {
-  FreeZeroed(current_module);
+ModuleDefinition* NewModuleRecord() noexcept {
   current_module = nullptr;
+  if (!HostOffersPluginRegisterModule()) return nullptr;
+  auto* record = AllocZeroedAs<ModuleDefinition>(sizeof(ModuleDefinition));
+  if (record == nullptr) LogMessage(kModuleAllocationWarning);
+  return record;
 }
 
-bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDefinition* methods,
+bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodDefinition* methods,
                            uint64_t count) noexcept {
   // A module without a name would be handed to the host; treat it as the allocation failure it is.
-  char* own_name = DuplicateText(name);
-  if (own_name == nullptr) {
+  ScopedTextCopy own_name(DuplicateText(name));
+  if (!own_name) {
     LogMessage(kModuleAllocationWarning);
     return false;
   }
-  module->version = PluginApiVersion();
-  module->name = own_name;
-  module->methods = methods;
-  module->method_count = count;
-  module->properties = &DebuggingProperty;
-  module->property_count = 1;
-  module->flags = kDefaultModuleFlags;
-  FinalizeAndRegisterModule(module);
+  ModuleDefinition& record = *module.get();
+  record.name = own_name.Release();
+  record.methods = methods;
+  record.method_count = count;
+  record.properties = &DebuggingProperty;
+  record.property_count = 1;
+  record.flags = kDefaultModuleFlags;
+  CompleteModule(record);
+  current_module = module.Release();
+  PluginRegisterModule(current_module);
   return true;
 }
 
 void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
-  DefaultMemberKinds(record->methods, record->method_count,
-                     "Error: method array is nil while count is not zero!");
-  DefaultMemberKinds(record->properties, record->property_count,
-                     "Error: property array is nil while count is not zero!");
-  DefaultMemberKinds(record->enumerations, record->enumeration_count,
-                     "Error: enum array is nil while count is not zero!");
-  AdaptEachMemberFlags(record->methods, record->method_count);
-  AdaptEachMemberFlags(record->properties, record->property_count);
-  if (record->flags == 0) record->flags = kDefaultModuleFlags;
-  record->version = PluginApiVersion();
+  CompleteModule(*record);
   PluginRegisterModule(record);
 }
 
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   AdaptEachMemberFlags(methods, count);
-  if (!HostTakesModules()) {
+  if (!HostVersionUsesModules()) {
     for (uint64_t i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
     return;
   }
@@ -100,24 +100,20 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
   std::memset(name, 0, sizeof name);
   std::snprintf(name, sizeof name, "%s%s", PluginIdentity(), "GlobalsKVX");
 
-  ModuleDefinition* module = NewCurrentModule();
-  if (module == nullptr) return;
-  ZeroedBlock array(static_cast<int64_t>(count * sizeof(MethodDefinition)));
+  ScopedModuleRecord module(NewModuleRecord());
+  if (!module) return;
+  ScopedZeroed<MethodDefinition> array(
+      AllocZeroedAs<MethodDefinition>(static_cast<int64_t>(count * sizeof(MethodDefinition))));
   if (!array) {
     LogMessage(kMethodAllocationWarning);
-    DropCurrentModule();
     return;
   }
-  auto* entries = static_cast<MethodDefinition*>(array.get());
+  MethodDefinition* entries = array.get();
   for (uint64_t i = 0; i < count; ++i) {
     entries[i] = methods[i];  // the declaration text is shared, not duplicated
-    entries[i].flags |= kModuleMemberFlag;
+    entries[i].flags |= kGeneratedMethodScope;
   }
-  if (FillAndRegisterModule(module, name, entries, count)) {
-    (void)array.Release();
-  } else {
-    DropCurrentModule();
-  }
+  if (FillAndRegisterModule(module, name, entries, count)) (void)array.Release();
 }
 
 }  // namespace qel

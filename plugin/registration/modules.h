@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "abi/definitions.h"
+#include "platform/zeroed_block.h"
 
 namespace qel {
 
@@ -14,29 +15,32 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept;
 // one on the others.
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept;
 
-// True where generated modules carry what a host would otherwise register directly.
-bool HostTakesModules() noexcept;
+// True for host versions from 2013.0 up to 3000.0, where generated modules carry what the host
+// would otherwise register directly; whether the host offers PluginRegisterModule is asked apart.
+bool HostVersionUsesModules() noexcept;
 
-// The module record most recently requested; null when it could not be made or registered.
+// The module record the host was last given; null when the last one asked for could not be
+// made or registered.
 ModuleDefinition* CurrentModule() noexcept;
 
-// Allocates a zero-filled module record for good and makes it the current module.
-// Null, after the warning, when memory is short; null silently on a host that cannot
-// register modules, where the record would never be taken.
-ModuleDefinition* NewCurrentModule() noexcept;
+// A module record being built, freed on every way out until the host takes it.
+using ScopedModuleRecord = ScopedZeroed<ModuleDefinition>;
 
-// Releases the current module, which the host never saw, and clears it.
-void DropCurrentModule() noexcept;
+// A zero-filled module record for the caller to hold. Null, after the warning, when memory is
+// short; null silently on a host that cannot register modules, where the record would never be
+// taken.
+[[nodiscard]] ModuleDefinition* NewModuleRecord() noexcept;
 
-// Names, lists and registers a module from NewCurrentModule; the module carries
-// `methods` and the Debugging property. False, after the warning, when the name
-// cannot be duplicated: the module is then not registered.
-bool FillAndRegisterModule(ModuleDefinition* module, const char* name, MethodDefinition* methods,
+// Names, lists and registers the held module; it carries `methods` and the Debugging property,
+// and the host takes it. False, after the warning, when the name cannot be duplicated: the
+// module then stays with its holder, unregistered.
+bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodDefinition* methods,
                            uint64_t count) noexcept;
 
 constexpr uint64_t kModuleNameBytes = 100;
-// Set on every method a generated module carries.
-constexpr MemberFlags kModuleMemberFlag = 0x10;
+// Every method a generated module carries is global: it is called, or extends its class,
+// without the module's name.
+constexpr MemberFlags kGeneratedMethodScope = kScopeGlobal;
 constexpr const char* kModuleAllocationWarning =
     "Warning: Failed to allocate memory for module definition.";
 constexpr const char* kMethodAllocationWarning =

@@ -107,7 +107,7 @@ void PluginRegisterModule(ModuleDefinition* record) {
   if (auto fn = Bind<kPluginRegisterModule>()) fn(record);
 }
 
-bool HostRegistersModules() { return Bind<kPluginRegisterModule>() != nullptr; }
+bool HostOffersPluginRegisterModule() { return Bind<kPluginRegisterModule>() != nullptr; }
 
 HostString REALBuildString(const void* bytes, uint32_t length) {
   auto fn = Bind<kREALBuildString>();

@@ -34,7 +34,7 @@ void PluginRegisterMethod(MethodDefinition* record);
 void PluginRegisterModule(ModuleDefinition* record);
 // Whether the host has PluginRegisterModule, bound as by its first use: a module that it
 // could not take would stay allocated for good.
-bool HostRegistersModules();
+bool HostOffersPluginRegisterModule();
 
 // Strings.
 [[nodiscard]] HostString REALBuildString(const void* bytes, uint32_t length);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "diagnostics/debug_log.h"
-#include "platform/platform.h"
 #include "platform/zeroed_block.h"
 #include "services/host_services.h"
 #include "services/scoped_host_string.h"
@@ -11,36 +10,27 @@
 
 namespace qel {
 FolderItemPath::FolderItemPath(HostObject folder_item) noexcept : folder_item_(folder_item) {
-  if (folder_item_ != nullptr) item_locked_ = REALLockObject(folder_item_);
+  if (folder_item_ != nullptr && REALLockObject(folder_item_)) item_lock_.Reset(folder_item_);
 }
 
 FolderItemPath::~FolderItemPath() {
-  if (item_locked_) {
-    REALUnlockObject(folder_item_);
-    item_locked_ = false;
-  }
+  item_lock_.Reset();
   folder_item_ = nullptr;
-  if (path_string_ != nullptr) {
-    REALUnlockString(path_string_);
-    path_string_ = nullptr;
-  }
-  if (utf16_path_ != nullptr) {
-    FreeZeroed(utf16_path_);
-    utf16_path_ = nullptr;
-  }
+  path_string_.Reset();
+  utf16_path_.Reset();
 }
 
 const uint16_t* FolderItemPath::UnixFilePathUTF16() noexcept {
-  if (utf16_path_ == nullptr) {
+  if (!utf16_path_) {
     if (folder_item_ != nullptr) {
       if (IsDebugging()) LogMessage("UnixFilePathUTF16 file...");
-      utf16_path_ = FolderItemToUTF16Path(folder_item_);
+      utf16_path_.Reset(FolderItemToUTF16Path(folder_item_));
     } else {
       if (IsDebugging()) LogMessage("UnixFilePathUTF16 path...");
-      utf16_path_ = PathStringToUTF16Copy(path_string_);
+      utf16_path_.Reset(PathStringToUTF16Copy(path_string_.get()));
     }
   }
-  return static_cast<const uint16_t*>(utf16_path_);
+  return static_cast<const uint16_t*>(utf16_path_.get());
 }
 
 void* FolderItemToUTF16Path(HostObject folder_item) noexcept {
@@ -51,13 +41,19 @@ void* FolderItemToUTF16Path(HostObject folder_item) noexcept {
 
 namespace {
 
-// The view's UTF-16 in a new block; null also where `whole_only` and decoding stopped short.
-void* Utf16Copy(HostString s, bool whole_only) noexcept {
+// What a copy of UTF-8 that cannot be decoded to its end holds.
+enum class CutShort {
+  kTextBefore,  // the text before the first bad sequence
+  kNoCopy,      // nothing: null
+};
+
+// The view's UTF-16 in a new block.
+void* Utf16Copy(HostString s, CutShort cut_short) noexcept {
   if (s == nullptr) return nullptr;
   rbText view(s);
   const uint16_t* units = view.DataUTF16();
   const int64_t n = view.LengthUTF16();
-  if (whole_only && view.StoppedShortUTF16()) return nullptr;
+  if (cut_short == CutShort::kNoCopy && view.StoppedShortUTF16()) return nullptr;
   // Four zero units close the copy: the block's last 8 bytes, left zero.
   ZeroedBlock copy(n * 2 + 8);
   if (copy) std::memcpy(copy.get(), units, static_cast<size_t>(n) * 2);
@@ -66,8 +62,8 @@ void* Utf16Copy(HostString s, bool whole_only) noexcept {
 
 }  // namespace
 
-void* HostStringToUTF16Copy(HostString s) noexcept { return Utf16Copy(s, false); }
+void* HostStringToUTF16Copy(HostString s) noexcept { return Utf16Copy(s, CutShort::kTextBefore); }
 
-void* PathStringToUTF16Copy(HostString path) noexcept { return Utf16Copy(path, true); }
+void* PathStringToUTF16Copy(HostString path) noexcept { return Utf16Copy(path, CutShort::kNoCopy); }
 
 }  // namespace qel

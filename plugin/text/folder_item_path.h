@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "abi/handles.h"
+#include "platform/zeroed_block.h"
+#include "services/scoped_host_object.h"
+#include "services/scoped_host_string.h"
 
 namespace qel {
 
@@ -21,9 +24,9 @@ class FolderItemPath {
 
  private:
   HostObject folder_item_;
-  bool item_locked_ = false;
-  HostString path_string_ = nullptr;  // a path given as a string instead of an item
-  void* utf16_path_ = nullptr;
+  ScopedHostObject item_lock_;    // the item, while locked
+  ScopedHostString path_string_;  // a path given as a string instead of an item
+  ScopedZeroed<void> utf16_path_;
 };
 
 // A new zeroed block holding the item's path as UTF-16 and four zero units,

@@ -17,7 +17,7 @@ constexpr uint64_t kGuard = 0x4B565854;
 
 const char kEmptyBytes[1] = {0};
 const uint16_t kEmptyUtf16[1] = {0};
-const uint32_t kEmptyFurther[1] = {0};
+const uint32_t kEmptyWide[1] = {0};
 
 constexpr uint16_t kByteOrderMark = 0xFEFF;
 constexpr uint16_t kSwappedByteOrderMark = 0xFFFE;
@@ -36,7 +36,7 @@ void Log(const char* text) noexcept {
 rbText::rbText(HostString s) noexcept : first_guard_(kGuard), second_guard_(kGuard) {
   Reset();
   if (s == nullptr) return;
-  string_held_ = REALLockString(s);
+  if (REALLockString(s)) string_hold_.Reset(s);
   string_ = s;
   encoding_ = REALGetStringEncoding(s);
   for (int64_t& length : form_lengths_) length = -1;
@@ -80,29 +80,11 @@ rbText::~rbText() {
     if (first_guard_ != kGuard) LogMessageCount("Check1 in rbText invalid", first_guard_);
     if (second_guard_ != kGuard) LogMessageCount("Check2 in rbText invalid", second_guard_);
   }
-  if (string_held_) {
-    REALUnlockString(string_);
-    string_held_ = false;
-  }
+  string_hold_.Reset();
   string_ = nullptr;
-  for (HostString& s : form_strings_) {
-    if (s != nullptr) {
-      REALUnlockString(s);
-      s = nullptr;
-    }
-  }
-  for (int form = 0; form < kForms; ++form) {
-    if (held_[form] != 0) {
-      PluginDisposeStringData(&form_records_[form]);
-      held_[form] = 0;
-    }
-  }
-  for (void*& block : form_blocks_) {
-    if (block != nullptr) {
-      FreeZeroed(block);
-      block = nullptr;
-    }
-  }
+  for (ScopedHostString& s : form_strings_) s.Reset();
+  for (ScopedStringData& record : held_records_) record.Reset();
+  for (ScopedZeroed<void>& block : form_blocks_) block.Reset();
   Reset();
 }
 
@@ -121,16 +103,10 @@ bool rbText::StoppedShortUTF16() noexcept {
   return stopped_short_;
 }
 
+// The holders hold nothing here: they start empty, and destruction empties them first.
 void rbText::Reset() noexcept {
   string_ = nullptr;
-  string_held_ = false;
-  for (int form = 0; form < kForms; ++form) {
-    form_strings_[form] = nullptr;
-    form_lengths_[form] = 0;
-    form_blocks_[form] = nullptr;
-    held_[form] = 0;
-    MakeEmpty(form);
-  }
+  for (int form = 0; form < kForms; ++form) MakeEmpty(form);
   std::memset(form_records_, 0, sizeof form_records_);
   kind_ = kSingleByteClean;
   encoding_ = kREALTextEncodingASCII;
@@ -141,16 +117,11 @@ void rbText::MakeEmpty(int form) noexcept {
   form_lengths_[form] = 0;
   if (form == kUtf16Form) {
     form_data_[form] = kEmptyUtf16;
-  } else if (form == kForms - 1) {
-    form_data_[form] = kEmptyFurther;
+  } else if (form == kWideForm) {
+    form_data_[form] = kEmptyWide;
   } else {
     form_data_[form] = kEmptyBytes;
   }
-}
-
-void rbText::ReplaceBlock(int form, void* block) noexcept {
-  if (form_blocks_[form] != nullptr) FreeZeroed(form_blocks_[form]);
-  form_blocks_[form] = block;
 }
 
 void rbText::CheckSingleByte() noexcept {
@@ -167,7 +138,7 @@ void rbText::CheckSingleByte() noexcept {
   kind_ = kSingleByteClean;
   uint64_t length = 0;
   const char* bytes = CStringOfHostString(string_, &length);
-  for (int form = 0; form <= 4; ++form) {
+  for (int form = kFirstByteForm; form <= kLastByteForm; ++form) {
     form_data_[form] = bytes != nullptr ? bytes : kEmptyBytes;
     form_lengths_[form] = bytes != nullptr ? static_cast<int64_t>(length) : 0;
   }
@@ -180,19 +151,18 @@ void rbText::RebuildAsWindowsLatin1() noexcept {
     Log("Out of Memory.");
     return;
   }
-  HostString rebuilt =
-      REALBuildUnicodeString(stored.bytes(), stored.length(), kREALTextEncodingWindowsLatin1);
-  if (rebuilt != string_) {
-    if (string_held_) REALUnlockString(string_);
+  // The same string again gives its reference back as the scope ends: the view's own hold is
+  // enough.
+  ScopedHostString rebuilt(
+      REALBuildUnicodeString(stored.bytes(), stored.length(), kREALTextEncodingWindowsLatin1));
+  if (rebuilt.get() != string_) {
     // The view keeps the reference the build gave; null leaves it without a string, its text empty.
-    string_ = rebuilt;
-    string_held_ = rebuilt != nullptr;
-    encoding_ = REALGetStringEncoding(rebuilt);
-  } else if (rebuilt != nullptr) {
-    REALUnlockString(rebuilt);  // the same string again: the view's own hold is enough
+    string_ = rebuilt.get();
+    string_hold_.Reset(rebuilt.Release());
+    encoding_ = REALGetStringEncoding(string_);
   }
   kind_ = kNeedsConversion;
-  if (rebuilt == nullptr) Log("REALBuildUnicodeString failed");
+  if (string_ == nullptr) Log("REALBuildUnicodeString failed");
 }
 
 // Writes a repaired UTF-16 form into a new block, which then replaces the old one; with no
@@ -202,12 +172,12 @@ void rbText::RepairUtf16(Fill fill) noexcept {
   void* block = AllocZeroed(form_lengths_[kUtf16Form] * 2 + 4);
   if (block == nullptr) {
     Log("Out of memory");
-    ReplaceBlock(kUtf16Form, nullptr);
+    form_blocks_[kUtf16Form].Reset();
     MakeEmpty(kUtf16Form);
     return;
   }
-  fill(static_cast<uint16_t*>(block));
-  ReplaceBlock(kUtf16Form, block);
+  fill(static_cast<uint16_t*>(block));  // may read the block it replaces
+  form_blocks_[kUtf16Form].Reset(block);
   form_data_[kUtf16Form] = block;
 }
 
@@ -222,7 +192,7 @@ void rbText::MakeUTF16() noexcept {
       if (void* block = AllocZeroed(n * 2 + 4)) {
         const auto* bytes = static_cast<const uint8_t*>(form_data_[kSingleByteForm]);
         WidenAscii(bytes, static_cast<uint64_t>(n), static_cast<uint16_t*>(block));
-        ReplaceBlock(kUtf16Form, block);
+        form_blocks_[kUtf16Form].Reset(block);
         form_data_[kUtf16Form] = block;
         form_lengths_[kUtf16Form] = n;
       }
@@ -238,7 +208,7 @@ void rbText::MakeUTF16() noexcept {
             static_cast<const uint8_t*>(form_data_[kUtf8Form]), static_cast<uint32_t>(m),
             static_cast<uint16_t*>(block), &read_whole);
         stopped_short_ = !read_whole;
-        ReplaceBlock(kUtf16Form, block);
+        form_blocks_[kUtf16Form].Reset(block);
         form_data_[kUtf16Form] = block;
         form_lengths_[kUtf16Form] = units;
       }
@@ -246,7 +216,7 @@ void rbText::MakeUTF16() noexcept {
   } else {
     StringData& record = form_records_[kUtf16Form];
     if (PluginGetStringData(string_, kREALTextEncodingUTF16, &record)) {
-      held_[kUtf16Form] = 1;
+      held_records_[kUtf16Form].Reset(&record);
       if (record.data != nullptr) {
         form_data_[kUtf16Form] = record.data;
         form_lengths_[kUtf16Form] = static_cast<int64_t>(record.length / 2);
@@ -292,7 +262,7 @@ void rbText::MakeUTF8() noexcept {
 
   StringData& record = form_records_[kUtf8Form];
   if (PluginGetStringData(string_, kREALTextEncodingUTF8, &record)) {
-    held_[kUtf8Form] = 1;
+    held_records_[kUtf8Form].Reset(&record);
     if (record.data != nullptr) {
       form_data_[kUtf8Form] = record.data;
       form_lengths_[kUtf8Form] = static_cast<int64_t>(record.length);
@@ -307,7 +277,7 @@ void rbText::MakeUTF8() noexcept {
     Log("String is not zero terminated. Fixed.");
     if (void* block = AllocZeroed(length + 4)) {
       std::memcpy(block, bytes, static_cast<size_t>(length));
-      ReplaceBlock(kUtf8Form, block);
+      form_blocks_[kUtf8Form].Reset(block);
       form_data_[kUtf8Form] = block;
     } else {
       Log("Out of memory");

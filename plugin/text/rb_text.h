@@ -5,7 +5,10 @@
 
 #include "abi/handles.h"
 #include "abi/text_encoding.h"
+#include "platform/zeroed_block.h"
 #include "services/host_services.h"
+#include "services/scoped_host_string.h"
+#include "services/scoped_string_data.h"
 
 namespace qel {
 
@@ -37,31 +40,34 @@ class rbText {
   };
 
  private:
-  static constexpr int kForms = 7;
+  // The forms a view keeps, one slot each in the arrays below. Forms 0 to 4 hold bytes; 0, 1
+  // and 4 only ever alias the stored bytes of text found clean, and nothing reads them.
+  static constexpr int kFirstByteForm = 0;
   static constexpr int kSingleByteForm = 2;
   static constexpr int kUtf8Form = 3;
+  static constexpr int kLastByteForm = 4;
   static constexpr int kUtf16Form = 5;
+  static constexpr int kWideForm = 6;  // 32-bit units; never filled
+  static constexpr int kForms = 7;
 
   void Reset() noexcept;
   void CheckSingleByte() noexcept;
   void RebuildAsWindowsLatin1() noexcept;
   void MakeUTF16() noexcept;
   void MakeUTF8() noexcept;
-  // Gives `form` a new block (or none), releasing the one it had.
-  void ReplaceBlock(int form, void* block) noexcept;
   void MakeEmpty(int form) noexcept;
   template <typename Fill>
   void RepairUtf16(Fill fill) noexcept;
 
   uint64_t first_guard_;
   HostString string_;
-  bool string_held_;  // the view holds a reference to string_ and gives it back
-  HostString form_strings_[kForms];
+  ScopedHostString string_hold_;  // the view's own reference to string_, where it has one
+  ScopedHostString form_strings_[kForms];
   int64_t form_lengths_[kForms];  // in the form's own units; -1 until computed
   const void* form_data_[kForms];
-  void* form_blocks_[kForms];
+  ScopedZeroed<void> form_blocks_[kForms];
   StringData form_records_[kForms];
-  uint8_t held_[kForms];  // the record holds host data to hand back
+  ScopedStringData held_records_[kForms];  // a form's record while it holds host data
   TextEncoding encoding_;
   uint32_t kind_;
   bool stopped_short_;  // decoding the UTF-8 form stopped before its end

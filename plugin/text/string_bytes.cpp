@@ -7,7 +7,7 @@ namespace qel {
 
 StringBytes::StringBytes(HostString s) noexcept {
   if (s == nullptr) return;
-  if (REALLockString(s)) string_ = s;
+  if (REALLockString(s)) lock_.Reset(s);
   uint64_t length = 0;
   bytes_ = reinterpret_cast<const uint8_t*>(CStringOfHostString(s, &length));
   length_ = static_cast<int64_t>(length);
@@ -15,15 +15,6 @@ StringBytes::StringBytes(HostString s) noexcept {
     length_ = 0;
     if (IsDebugging()) LogMessage("data is NULL, so size fixed to zero.");
   }
-}
-
-StringBytes::~StringBytes() {
-  if (string_ != nullptr) {
-    REALUnlockString(string_);
-    string_ = nullptr;
-  }
-  bytes_ = nullptr;
-  length_ = 0;
 }
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "abi/handles.h"
+#include "services/scoped_host_string.h"
 
 namespace qel {
 
@@ -12,7 +13,6 @@ namespace qel {
 class StringBytes {
  public:
   explicit StringBytes(HostString s) noexcept;
-  ~StringBytes();
   StringBytes(const StringBytes&) = delete;
   StringBytes& operator=(const StringBytes&) = delete;
 
@@ -20,7 +20,7 @@ class StringBytes {
   int64_t length() const noexcept { return length_; }       // 0 whenever bytes() is null
 
  private:
-  HostString string_ = nullptr;  // only while locked
+  ScopedHostString lock_;  // the string, while locked
   const uint8_t* bytes_ = nullptr;
   int64_t length_ = 0;
 };

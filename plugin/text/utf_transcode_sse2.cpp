@@ -65,6 +65,7 @@ bool Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
 
 }  // namespace
 
+// UTF-32 to UTF-16, eight or four values at a time where they allow it, else one by one.
 uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
   const __m128i zero = _mm_setzero_si128();
   // The units of `values` and `more` if all are below U+10000: biased into the
@@ -119,6 +120,7 @@ uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) no
   return out;
 }
 
+// Bytes to units, 16 at a time, then one at a time.
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
   uint64_t i = 0;
   for (; count - i >= 16; i += 16) Widen16(Load16(bytes + i), units + i);

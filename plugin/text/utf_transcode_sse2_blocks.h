@@ -50,6 +50,7 @@ inline __m128i Equal(__m128i bytes, uint8_t byte) noexcept {
   return _mm_cmpeq_epi8(bytes, Bytes(byte));
 }
 
+// Zero-extends 16 bytes into 16 units at `out`.
 inline void Widen16(__m128i bytes, uint16_t* out) noexcept {
   const __m128i zero = _mm_setzero_si128();
   Store8Units(out, _mm_unpacklo_epi8(bytes, zero));
@@ -96,7 +97,7 @@ inline bool FourByteBlock(__m128i bytes, uint16_t* out) noexcept {
   return true;
 }
 
-// Converts what is left when fewer than 16 bytes remain.
+// UTF-8 to UTF-16 for the last bytes, fewer than 16: eight ASCII at once, else the steps.
 inline bool Utf8Tail(Utf8Cursor& cursor) noexcept {
   const uint8_t* const source = cursor.source;
   const uint32_t length = cursor.length;

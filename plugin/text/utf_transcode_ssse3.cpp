@@ -272,7 +272,7 @@ uint32_t CutBefore(uint32_t fault_bits, uint32_t starts, uint32_t consumed) noex
   return Compact(first, second, keep, consumed);
 }
 
-// Every kind of block; the caller has seen one that is not all ASCII.
+// UTF-8 to UTF-16 through every kind of block; the caller has seen one that is not all ASCII.
 [[gnu::noinline]] [[gnu::target("ssse3")]] bool MixedUtf8ToUtf16(Utf8Cursor& cursor) noexcept {
   const uint8_t* const source = cursor.source;
   const uint32_t length = cursor.length;
