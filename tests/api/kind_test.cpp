@@ -5,36 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "api/shell_says.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
-#include "text_conversion.h"
 
 namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the shell itself says of the path, as UTF-8; empty when it says nothing.
-std::string ShellSays(const fs::path& path) {
-  const std::u16string units = path.u16string();
-  uint16_t name[kTypeNameUnits];
-  ShellTypeName(reinterpret_cast<const uint16_t*>(units.c_str()), name);
-  std::string utf16;
-  for (const uint16_t* unit = name; *unit != 0; ++unit) {
-    utf16 += static_cast<char>(*unit & 0xFF);
-    utf16 += static_cast<char>(*unit >> 8);
-  }
-  std::string utf8;
-  EXPECT_TRUE(sim::ConvertText(utf16, kREALTextEncodingUTF16, kREALTextEncodingUTF8, &utf8));
-  return utf8;
-}
+using testing::ShellSays;
 
 class KindTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(folder_.path() / "docs");
-    for (const char* name : {"notes.txt", "README", "archive.tar.gz"}) folder_.Touch(name);
+    for (const char* name : {"notes.txt", "README", "archive.tar.gz", "report.pdf", "letter"}) {
+      folder_.Touch(name);
+    }
     folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
     folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
     host_ = testing::LoadPlugin(sim::HostOfVersion(2019.1));
@@ -76,13 +63,14 @@ TEST_F(KindTest, AnswersTheShellsTypeNameInEveryPathEncoding) {
       ++asked;
     }
   }
-  // Six entries; the two non-ASCII names cannot be held in ASCII, the Cyrillic one in neither
+  // Eight entries; the two non-ASCII names cannot be held in ASCII, the Cyrillic one in neither
   // of the Latin encodings.
-  EXPECT_EQ(asked, 6 * 5 - 2 - 2);
+  EXPECT_EQ(asked, 8 * 5 - 2 - 2);
 }
 
 TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
   const std::string path = (folder_.path() / "missing.txt").u8string();
+  EXPECT_EQ(ShellSays(folder_.path() / "missing.txt"), "");
   EXPECT_EQ(Kind(path, kREALTextEncodingUTF8), std::nullopt);
   EXPECT_TRUE(host_->raised().empty());
 }

@@ -1,0 +1,134 @@
+// KindKVX on Linux: the words of the shared MIME database, and nothing kept from call to call
+// but what GIO keeps for good at its first use.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/folder_item_paths.h"
+#include "support/loaded_plugin.h"
+
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define QEL_TEST_HAVE_MEMCHECK 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace qel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The heap's bytes in use, as the allocator serving this program counts them.
+long long HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+#if defined(QEL_TEST_HAVE_MEMCHECK)
+  if (RUNNING_ON_VALGRIND) {
+    VALGRIND_DO_QUICK_LEAK_CHECK;
+    unsigned long leaked = 0, dubious = 0, reachable = 0, suppressed = 0;
+    VALGRIND_COUNT_LEAKS(leaked, dubious, reachable, suppressed);
+    return static_cast<long long>(leaked + dubious + reachable + suppressed);
+  }
+#endif
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+struct File {
+  const char* name;
+  const char* english;  // what the shared MIME database calls its type, untranslated
+};
+const File kFiles[] = {
+    {"notes.txt", "plain text document"},
+    {"docs", "folder"},
+    {"report.pdf", "PDF document"},
+    {"README", "README document"},
+    {"letter", "plain text document"},
+    {"caf\xC3\xA9.txt", "plain text document"},
+    {"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv", "CSV document"},
+};
+
+class KindLinuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const File& file : kFiles) {
+      if (file.name == std::string("docs")) {
+        fs::create_directory(folder_.path() / file.name);
+      } else {
+        folder_.Touch(fs::u8path(file.name));
+      }
+    }
+    sim::HostConfig config = sim::HostOfVersion(2019.1);
+    config.record_calls = false;  // the host's own record of calls would grow with them
+    host_ = testing::LoadPlugin(config);
+    auto member = host_->FindMember("KindKVX(extends ref as FolderItem) as String");
+    ASSERT_TRUE(member.has_value());
+    kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
+  }
+
+  std::optional<std::string> Kind(const char* name) {
+    HostObject item =
+        host_->NewFolderItem((folder_.path() / fs::u8path(name)).u8string(), kREALTextEncodingUTF8);
+    HostString answer = kind_(item);
+    host_->Release(item);
+    if (answer == nullptr) return std::nullopt;
+    std::string text = host_->BytesOf(answer);
+    host_->ReleaseString(answer);
+    return text;
+  }
+
+  testing::TemporaryFolder folder_;
+  testing::LoadedHost host_;  // goes before the folder
+  HostString (*kind_)(HostObject) = nullptr;
+};
+
+// The words follow the locale: they are the database's own where messages are untranslated.
+TEST_F(KindLinuxTest, AnswersTheSharedMimeDatabasesWords) {
+  const std::string language = g_get_language_names()[0];
+  if (language.rfind('C', 0) != 0 && language.rfind("en", 0) != 0) {
+    GTEST_SKIP() << "messages in " << language;
+  }
+  for (const File& file : kFiles) {
+    EXPECT_EQ(Kind(file.name), std::optional<std::string>(file.english)) << file.name;
+  }
+}
+
+// GIO keeps its MIME database from the first call on; after that, hundreds of calls hold no
+// more memory (less than a byte a call, where any block kept would be 16 or more) and no
+// more open files.
+TEST_F(KindLinuxTest, CallsAfterTheFirstKeepNothing) {
+  for (const File& file : kFiles) ASSERT_TRUE(Kind(file.name).has_value()) << file.name;
+  const long long bytes = HeapBytesInUse();
+  const int descriptors = OpenDescriptors();
+  constexpr int kRounds = 100;
+  int answered = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const File& file : kFiles) answered += Kind(file.name).has_value() ? 1 : 0;
+  }
+  const long long grown = HeapBytesInUse() - bytes;
+  EXPECT_EQ(answered, kRounds * static_cast<int>(std::size(kFiles)));
+  EXPECT_LT(grown, answered) << "bytes held after " << answered << " calls";
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+}  // namespace
+}  // namespace qel
