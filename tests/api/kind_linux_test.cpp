@@ -112,22 +112,30 @@ TEST_F(KindLinuxTest, AnswersTheSharedMimeDatabasesWords) {
   }
 }
 
-// GIO keeps its MIME database from the first call on; after that, hundreds of calls hold no
-// more memory (less than a byte a call, where any block kept would be 16 or more) and no
-// more open files.
-TEST_F(KindLinuxTest, CallsAfterTheFirstKeepNothing) {
-  for (const File& file : kFiles) ASSERT_TRUE(Kind(file.name).has_value()) << file.name;
-  const long long bytes = HeapBytesInUse();
+// GIO keeps its MIME database from the first call on, and GLib's allocator its free lists
+// from the first few; after them, hundreds of calls hold no more memory (less than a byte a
+// call, where any block kept would be 16 or more) and no more open files.
+TEST_F(KindLinuxTest, CallsAfterTheFirstFewKeepNothing) {
+  // Each round asks once for every file.
+  auto rounds = [this](int count) {
+    int answered = 0;
+    for (int round = 0; round < count; ++round) {
+      for (const File& file : kFiles) answered += Kind(file.name).has_value() ? 1 : 0;
+    }
+    return answered;
+  };
+  constexpr int kWarmUp = 20;
+  constexpr int kRounds = 200;
+  ASSERT_EQ(rounds(kWarmUp), kWarmUp * static_cast<int>(std::size(kFiles)));
+  // Counted outside the two readings of the heap: listing descriptors allocates, and glibc counts
+  // the blocks it keeps for reuse as in use.
   const int descriptors = OpenDescriptors();
-  constexpr int kRounds = 100;
-  int answered = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const File& file : kFiles) answered += Kind(file.name).has_value() ? 1 : 0;
-  }
+  const long long bytes = HeapBytesInUse();
+  const int answered = rounds(kRounds);
   const long long grown = HeapBytesInUse() - bytes;
+  EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(answered, kRounds * static_cast<int>(std::size(kFiles)));
   EXPECT_LT(grown, answered) << "bytes held after " << answered << " calls";
-  EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 }  // namespace
