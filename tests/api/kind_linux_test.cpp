@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/folder_item_paths.h"
-#include "support/loaded_plugin.h"
+#include "api/kind_fixture.h"
 
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
@@ -67,7 +66,7 @@ const File kFiles[] = {
     {"\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv", "CSV document"},
 };
 
-class KindLinuxTest : public ::testing::Test {
+class KindLinuxTest : public testing::KindFixture {
  protected:
   void SetUp() override {
     for (const File& file : kFiles) {
@@ -79,26 +78,12 @@ class KindLinuxTest : public ::testing::Test {
     }
     sim::HostConfig config = sim::HostOfVersion(2019.1);
     config.record_calls = false;  // the host's own record of calls would grow with them
-    host_ = testing::LoadPlugin(config);
-    auto member = host_->FindMember("KindKVX(extends ref as FolderItem) as String");
-    ASSERT_TRUE(member.has_value());
-    kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
+    Load(config);
   }
 
   std::optional<std::string> Kind(const char* name) {
-    HostObject item =
-        host_->NewFolderItem((folder_.path() / fs::u8path(name)).u8string(), kREALTextEncodingUTF8);
-    HostString answer = kind_(item);
-    host_->Release(item);
-    if (answer == nullptr) return std::nullopt;
-    std::string text = host_->BytesOf(answer);
-    host_->ReleaseString(answer);
-    return text;
+    return KindFixture::Kind((folder_.path() / fs::u8path(name)).u8string(), kREALTextEncodingUTF8);
   }
-
-  testing::TemporaryFolder folder_;
-  testing::LoadedHost host_;  // goes before the folder
-  HostString (*kind_)(HostObject) = nullptr;
 };
 
 // The words follow the locale: they are the database's own where messages are untranslated.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "api/kind_fixture.h"
 #include "api/shell_says.h"
 #include "support/folder_item_paths.h"
-#include "support/loaded_plugin.h"
 
 namespace qel {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ShellSays;
 
-class KindTest : public ::testing::Test {
+class KindTest : public testing::KindFixture {
  protected:
   void SetUp() override {
     fs::create_directories(folder_.path() / "docs");
@@ -24,28 +24,8 @@ class KindTest : public ::testing::Test {
     }
     folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
     folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
-    host_ = testing::LoadPlugin(sim::HostOfVersion(2019.1));
-    auto member = host_->FindMember("KindKVX(extends ref as FolderItem) as String");
-    ASSERT_TRUE(member.has_value());
-    kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
+    Load(sim::HostOfVersion(2019.1));
   }
-
-  // KindKVX on a folder item whose path the host keeps as `bytes`; nullopt for nil.
-  std::optional<std::string> Kind(const std::string& bytes, TextEncoding tag) {
-    HostObject item = host_->NewFolderItem(bytes, tag);
-    HostString answer = kind_(item);
-    EXPECT_EQ(host_->RefCount(item), 1) << "the folder item was left locked";
-    host_->Release(item);
-    if (answer == nullptr) return std::nullopt;
-    std::string text = host_->BytesOf(answer);
-    EXPECT_EQ(host_->EncodingOf(answer), kREALTextEncodingUTF8);
-    host_->ReleaseString(answer);
-    return text;
-  }
-
-  testing::TemporaryFolder folder_;
-  testing::LoadedHost host_;  // goes before the folder
-  HostString (*kind_)(HostObject) = nullptr;
 };
 
 // Every path in every encoding that can hold it gets what the shell says of the file.
