@@ -33,8 +33,9 @@ void WriteDebugString(const char* text) noexcept {
 // name and what it holds, in the shared MIME database), in the words of the locale.
 void ShellTypeName(const uint16_t* path, uint16_t (&type_name)[kTypeNameUnits]) noexcept {
   std::memset(type_name, 0, sizeof type_name);
+  if (path == nullptr) return;
   const GioCalls* gio = LoadedGio();
-  if (path == nullptr || gio == nullptr) return;
+  if (gio == nullptr) return;
   // A lone surrogate has no UTF-8 form: no file of such a name can be asked for.
   char* utf8_path = gio->g_utf16_to_utf8(path, -1, nullptr, nullptr, nullptr);
   if (utf8_path == nullptr) return;
