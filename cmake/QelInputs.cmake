@@ -29,6 +29,21 @@ if(BUILD_TESTING)
                 "or configure without the tests, -DBUILD_TESTING=OFF")
   endif()
 
+  # On Linux the tests ask GIO itself what KindKVX should answer; the plug-in loads it at run time.
+  if(NOT WIN32)
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(QEL_GIO QUIET IMPORTED_TARGET gio-2.0)
+    endif()
+    if(NOT QEL_GIO_FOUND)
+      qel_missing("GIO's headers and library (gio-2.0, through pkg-config) were not found."
+                  "The tests compare what KindKVX answers on Linux with GIO's own answer."
+                  "install the Debian package libglib2.0-dev, which brings pkg-config"
+                  "or give the folder of gio-2.0.pc with PKG_CONFIG_PATH"
+                  "or configure without the tests, -DBUILD_TESTING=OFF")
+    endif()
+  endif()
+
   get_filename_component(qel_shared_data ${PROJECT_SOURCE_DIR}/../shared/data ABSOLUTE)
   set(QEL_SHARED_DATA_DIR ${qel_shared_data} CACHE PATH
       "Test data from outside the project; it holds UTF-8-test.txt")

@@ -1,37 +1,50 @@
 #!/usr/bin/env bash
-# Usage: check_package.sh PACKAGE WIN64_BUILD
-# The package holds exactly the plug-in's folders and its deflated DLL, and the DLL taken out of it
-# registers in the simulated host under wine just as the one WIN64_BUILD built.
+# Usage: check_package.sh PACKAGE WIN64_BUILD LINUX_BUILD
+# The package holds exactly the plug-in's folders and its deflated libraries, and each library
+# taken out of it registers in the simulated host just as the one its build made: the DLL under
+# wine, the Linux library natively.
 set -euo pipefail
 package=$1
-build=$2
+win64=$2
+linux=$3
 dll="Qel/Build Resources/Windows x86-64/Qel.dll"
+so="Qel/Build Resources/Linux x86-64/libQel.so"
 # unzip and zipinfo take options from these.
 unset UNZIP UNZIPOPT ZIPINFO ZIPINFOOPT
 
-expected=$(printf '%s\n' "Qel/" "Qel/Build Resources/" "Qel/Build Resources/Windows x86-64/" "$dll")
+expected=$(printf '%s\n' "Qel/" "Qel/Build Resources/" "Qel/Build Resources/Linux x86-64/" "$so" \
+                         "Qel/Build Resources/Windows x86-64/" "$dll")
 if ! entries=$(unzip -Z1 "$package") || [ "$entries" != "$expected" ]; then
   echo "$package holds other entries than the plug-in's:"
   diff <(echo "$expected") <(echo "$entries") || true
   exit 1
 fi
 # zipinfo's short listing: permissions, version, system, size, type, method, date, time, name.
-method=$(zipinfo -s "$package" "$dll" | awk '{print $6}')
-if [[ $method != def* ]]; then
-  echo "$dll is not deflated: $method"
-  exit 1
-fi
+for library in "$dll" "$so"; do
+  method=$(zipinfo -s "$package" "$library" | awk '{print $6}')
+  if [[ $method != def* ]]; then
+    echo "$library is not deflated: $method"
+    exit 1
+  fi
+done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$package" -d "$scratch"
-inspect() { "$build/wine-run" "$build/qelhost.exe" inspect "$1"; }
+# registers_alike NAME BUILT FROM_PACKAGE INSPECT...: both libraries register the same.
+registers_alike() {
+  local name=$1 built_library=$2 packed_library=$3 built from_package
+  shift 3
+  built=$("$@" inspect "$built_library")
+  if ! from_package=$("$@" inspect "$packed_library") || [ "$from_package" != "$built" ] ||
+     ! grep -q '^class ' <<<"$from_package"; then
+    echo "the $name from $package registers otherwise than $built_library:"
+    diff <(echo "$built") <(echo "$from_package") || true
+    exit 1
+  fi
+}
 # wine shows the Unix root as drive Z:.
-built=$(inspect "$build/Qel.dll")
-if ! from_package=$(inspect "Z:${scratch//\//\\}\\${dll//\//\\}") || [ "$from_package" != "$built" ] ||
-   ! grep -q '^class ' <<<"$from_package"; then
-  echo "the DLL from $package registers otherwise than $build/Qel.dll:"
-  diff <(echo "$built") <(echo "$from_package") || true
-  exit 1
-fi
-echo "package: $(wc -l <<<"$entries") entries as expected, its DLL registers under wine"
+registers_alike DLL "$win64/Qel.dll" "Z:${scratch//\//\\}\\${dll//\//\\}" \
+  "$win64/wine-run" "$win64/qelhost.exe"
+registers_alike "Linux library" "$linux/libQel.so" "$scratch/$so" "$linux/qelhost"
+echo "package: $(wc -l <<<"$entries") entries as expected, its DLL registers under wine and its Linux library natively"

@@ -1,13 +1,11 @@
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/allocation_faults.h"
+#include "platform/linux_dl.h"
+#include "platform/linux_gio.h"
 #include "platform/platform.h"
 
 namespace qel {
@@ -31,67 +29,36 @@ void WriteDebugString(const char* text) noexcept {
   }
 }
 
-namespace {
-
-std::string Utf8FromUtf16(const uint16_t* units) {
-  std::string utf8;
-  for (size_t i = 0; units[i] != 0; ++i) {
-    uint32_t value = units[i];
-    if (value >= 0xD800 && value <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      value = 0x10000 + ((value - 0xD800) << 10) + (units[++i] - 0xDC00);
-    }
-    if (value < 0x80) {
-      utf8 += static_cast<char>(value);
-    } else if (value < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (value >> 6));
-      utf8 += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (value >> 12));
-      utf8 += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (value >> 18));
-      utf8 += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (value & 0x3F));
-    }
-  }
-  return utf8;
-}
-
-void Put(const char* text, uint16_t* out) {
-  while (*text != '\0') *out++ = static_cast<uint8_t>(*text++);
-}
-
-}  // namespace
-
-// Stands in for the Windows shell: "File folder", "TXT File" by the extension, or "File".
+// The desktop's description of the file's type: the content type GIO finds for the file (by its
+// name and what it holds, in the shared MIME database), in the words of the locale.
 void ShellTypeName(const uint16_t* path, uint16_t (&type_name)[kTypeNameUnits]) noexcept {
   std::memset(type_name, 0, sizeof type_name);
-  struct stat status;
-  if (path == nullptr || stat(Utf8FromUtf16(path).c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    Put("File folder", type_name);
-    return;
-  }
-  size_t name = 0;
-  size_t dot = 0;
-  size_t end = 0;
-  for (; path[end] != 0; ++end) {
-    if (path[end] == '/') name = end + 1;
-    if (path[end] == '.') dot = end + 1;
-  }
-  if (dot <= name || dot == end) {
-    Put("File", type_name);
-    return;
-  }
-  constexpr size_t kSuffix = sizeof " File" - 1;
-  size_t out = 0;
-  for (size_t i = dot; i < end && out + kSuffix < kTypeNameUnits - 1; ++i) {
-    const uint16_t unit = path[i];
-    type_name[out++] = unit >= 'a' && unit <= 'z' ? static_cast<uint16_t>(unit - 'a' + 'A') : unit;
-  }
-  Put(" File", type_name + out);
+  if (path == nullptr) return;
+  const GioCalls* gio = LoadedGio();
+  if (gio == nullptr) return;
+  // A lone surrogate has no UTF-8 form: no file of such a name can be asked for.
+  char* utf8_path = gio->g_utf16_to_utf8(path, -1, nullptr, nullptr, nullptr);
+  if (utf8_path == nullptr) return;
+  void* file = gio->g_file_new_for_path(utf8_path);
+  gio->g_free(utf8_path);
+  // Without an error record GIO only answers null, as for a missing file.
+  void* info = gio->g_file_query_info(file, "standard::content-type", 0, nullptr, nullptr);
+  gio->g_object_unref(file);
+  if (info == nullptr) return;
+  const char* content_type = gio->g_file_info_get_content_type(info);
+  char* description =
+      content_type != nullptr ? gio->g_content_type_get_description(content_type) : nullptr;
+  gio->g_object_unref(info);
+  if (description == nullptr) return;
+  long units = 0;
+  uint16_t* utf16 = gio->g_utf8_to_utf16(description, -1, nullptr, &units, nullptr);
+  gio->g_free(description);
+  if (utf16 == nullptr) return;
+  // Cut to the room the shell's record has, never inside a surrogate pair.
+  long kept = units < kTypeNameUnits - 1 ? units : kTypeNameUnits - 1;
+  if (kept < units && utf16[kept] >= 0xDC00 && utf16[kept] <= 0xDFFF) --kept;
+  std::memcpy(type_name, utf16, static_cast<size_t>(kept) * sizeof(uint16_t));
+  gio->g_free(utf16);
 }
 
 }  // namespace qel

@@ -3,9 +3,10 @@
 # The Debian packages by what needs them; each script asks for the groups it uses. A configure
 # with tests (every preset but fuzz) builds GoogleTest from its sources, and the win64 one finds
 # wine for them; the linux presets also configure the bench and the fuzzers' replays, hence
-# Google Benchmark, LLVM and ICU. The style tools and valgrind serve only the tests.
+# Google Benchmark, LLVM and ICU, and their tests ask GIO (libglib2.0-dev) what KindKVX should
+# answer, from the shared MIME database. The style tools and valgrind serve only the tests.
 declare -A QEL_PACKAGES=(
-  [linux]="cmake g++ googletest libbenchmark-dev llvm-14-dev libicu-dev"
+  [linux]="cmake g++ googletest libbenchmark-dev llvm-14-dev libicu-dev shared-mime-info libglib2.0-0 libglib2.0-dev"
   [style]="clang-format clang-tidy"
   [windows]="cmake googletest g++-mingw-w64-x86-64-posix wine64"
   [valgrind]="valgrind"

@@ -5,57 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "api/kind_fixture.h"
+#include "api/shell_says.h"
 #include "support/folder_item_paths.h"
-#include "support/loaded_plugin.h"
-#include "support/text_bytes.h"
-#include "text_conversion.h"
 
 namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ShellSays;
 
-// What the shell itself says of the path, as UTF-8; empty when it says nothing.
-std::string ShellSays(const fs::path& path) {
-  const std::u16string units = path.u16string();
-  uint16_t name[kTypeNameUnits];
-  ShellTypeName(reinterpret_cast<const uint16_t*>(units.c_str()), name);
-  std::string utf8;
-  EXPECT_TRUE(sim::ConvertText(testing::Utf16Bytes(testing::Utf16Text(name)),
-                               kREALTextEncodingUTF16, kREALTextEncodingUTF8, &utf8));
-  return utf8;
-}
-
-class KindTest : public ::testing::Test {
+class KindTest : public testing::KindFixture {
  protected:
   void SetUp() override {
     fs::create_directories(folder_.path() / "docs");
-    for (const char* name : {"notes.txt", "README", "archive.tar.gz"}) folder_.Touch(name);
+    for (const char* name : {"notes.txt", "README", "archive.tar.gz", "report.pdf", "letter"}) {
+      folder_.Touch(name);
+    }
     folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
     folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
-    host_ = testing::LoadPlugin(sim::HostOfVersion(2019.1));
-    auto member = host_->FindMember("KindKVX(extends ref as FolderItem) as String");
-    ASSERT_TRUE(member.has_value());
-    kind_ = reinterpret_cast<HostString (*)(HostObject)>(member->function);
+    Load(sim::HostOfVersion(2019.1));
   }
-
-  // KindKVX on a folder item whose path the host keeps as `bytes`; nullopt for nil.
-  std::optional<std::string> Kind(const std::string& bytes, TextEncoding tag) {
-    HostObject item = host_->NewFolderItem(bytes, tag);
-    HostString answer = kind_(item);
-    EXPECT_EQ(host_->RefCount(item), 1) << "the folder item was left locked";
-    host_->Release(item);
-    if (answer == nullptr) return std::nullopt;
-    std::string text = host_->BytesOf(answer);
-    EXPECT_EQ(host_->EncodingOf(answer), kREALTextEncodingUTF8);
-    host_->ReleaseString(answer);
-    return text;
-  }
-
-  testing::TemporaryFolder folder_;
-  testing::LoadedHost host_;  // goes before the folder
-  HostString (*kind_)(HostObject) = nullptr;
 };
 
 // Every path in every encoding that can hold it gets what the shell says of the file.
@@ -73,13 +43,14 @@ TEST_F(KindTest, AnswersTheShellsTypeNameInEveryPathEncoding) {
       ++asked;
     }
   }
-  // Six entries; the two non-ASCII names cannot be held in ASCII, the Cyrillic one in neither
+  // Eight entries; the two non-ASCII names cannot be held in ASCII, the Cyrillic one in neither
   // of the Latin encodings.
-  EXPECT_EQ(asked, 6 * 5 - 2 - 2);
+  EXPECT_EQ(asked, 8 * 5 - 2 - 2);
 }
 
 TEST_F(KindTest, MissingFileIsNilWithoutAnException) {
   const std::string path = (folder_.path() / "missing.txt").u8string();
+  EXPECT_EQ(ShellSays(folder_.path() / "missing.txt"), "");
   EXPECT_EQ(Kind(path, kREALTextEncodingUTF8), std::nullopt);
   EXPECT_TRUE(host_->raised().empty());
 }
