@@ -25,20 +25,6 @@ std::string WithTail(std::string bytes, bool unterminated) {
 
 void SimHost::Fault(const std::string& text) { faults_.push_back(text); }
 
-SimHost::Object* SimHost::LiveObject(const void* handle, const char* service) {
-  auto it = objects_.find(handle);
-  if (it != objects_.end()) return it->second.get();
-  Fault(std::string(service) + ": not a live object");
-  return nullptr;
-}
-
-SimHost::String* SimHost::LiveString(const void* handle, const char* service) {
-  auto it = strings_.find(handle);
-  if (it != strings_.end()) return it->second.get();
-  Fault(std::string(service) + ": not a live string");
-  return nullptr;
-}
-
 void SimHost::DropObject(const void* handle) {
   Object* object = LiveObject(handle, "REALUnlockObject");
   if (object == nullptr || --object->refs > 0) return;

@@ -34,6 +34,21 @@ struct SimHost::String {
 // bytes first (then zeros, so that reading one unit too far stays inside the buffer).
 std::string WithTail(std::string bytes, bool unterminated);
 
+// Inline: every service call looks its handle up.
+inline SimHost::Object* SimHost::LiveObject(const void* handle, const char* service) {
+  auto it = objects_.find(handle);
+  if (it != objects_.end()) return it->second.get();
+  Fault(std::string(service) + ": not a live object");
+  return nullptr;
+}
+
+inline SimHost::String* SimHost::LiveString(const void* handle, const char* service) {
+  auto it = strings_.find(handle);
+  if (it != strings_.end()) return it->second.get();
+  Fault(std::string(service) + ": not a live string");
+  return nullptr;
+}
+
 }  // namespace qel::sim
 
 #endif  // QEL_HOST_LIVE_HANDLES_H_

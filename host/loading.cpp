@@ -15,8 +15,6 @@
 namespace qel::sim {
 namespace {
 
-SimHost* active_host = nullptr;
-
 void* ResolveThroughActiveHost(const char* name) {
   return active_host != nullptr ? active_host->HostResolverAnswer(name) : nullptr;
 }
@@ -26,8 +24,6 @@ void CaptureDebugString(const char* text) {
 }
 
 }  // namespace
-
-SimHost* ActiveHost() { return active_host; }
 
 class SimHost::Library {
  public:

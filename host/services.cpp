@@ -32,7 +32,7 @@ std::string WithBom(std::string utf16, StringQuirks::Bom bom) {
 
 // The host's side of every service; each finds the host that answered the resolver.
 struct SimHost::Services {
-  static SimHost& Host() { return *ActiveHost(); }
+  static SimHost& Host() { return *active_host; }
 
   static double REALGetRBVersion() { return Host().config_.version.value_or(0.0); }
 

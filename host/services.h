@@ -10,8 +10,8 @@
 namespace qel::sim {
 
 // The host the plug-in reaches through the resolver: the last one made or loaded; null when it
-// is gone.
-SimHost* ActiveHost();
+// is gone. Inline, as every service call reads it.
+inline SimHost* active_host = nullptr;
 
 // The host's side of the service `name` as the resolver offers it; null for a name the list does
 // not hold or one the plug-in finds another way.
