@@ -49,6 +49,9 @@ enum class TranscodeKernel : int32_t {
   kSsse3,       // byte shuffles
 };
 
+// The kernel the transcoders use, chosen now if no conversion has chosen it yet.
+TranscodeKernel TranscodeKernelInUse() noexcept;
+
 // Makes the transcoders use `kernel` from now on (kDetect: as at load).
 // Returns false, changing nothing, if this processor or build lacks it.
 bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept;

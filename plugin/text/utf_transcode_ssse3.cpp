@@ -343,7 +343,8 @@ bool Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
 }  // namespace ssse3
 
 const TranscodeKernelTable kSsse3Kernels = {
-    ssse3::Utf8ToUtf16,
+    TranscodeKernel::kSsse3,
+    CursorUtf8Kernel<ssse3::Utf8ToUtf16>,
     sse2::Utf32ToUtf16,
     sse2::WidenAscii,
 };
