@@ -38,6 +38,7 @@ namespace {
 
 const TranscodeKernelTable* BestKernels() noexcept {
 #if defined(__SSE2__)
+  if (ProcessorHasAvx2()) return &kAvx2Kernels;
   return ProcessorHasSsse3() ? &kSsse3Kernels : &kSse2Kernels;
 #else
   return &kPortableKernels;
@@ -93,6 +94,8 @@ const TranscodeKernelTable* KernelsOf(TranscodeKernel kernel) noexcept {
       return &kSse2Kernels;
     case TranscodeKernel::kSsse3:
       return ProcessorHasSsse3() ? &kSsse3Kernels : nullptr;
+    case TranscodeKernel::kAvx2:
+      return ProcessorHasAvx2() ? &kAvx2Kernels : nullptr;
 #endif
     default:
       return nullptr;

@@ -54,6 +54,8 @@ extern const TranscodeKernelTable kPortableKernels;
 extern const TranscodeKernelTable kSse2Kernels;
 // Only where ProcessorHasSsse3().
 extern const TranscodeKernelTable kSsse3Kernels;
+// Only where ProcessorHasAvx2().
+extern const TranscodeKernelTable kAvx2Kernels;
 #endif
 
 }  // namespace qel
