@@ -1,6 +1,7 @@
-// Property: Utf32ToUtf16 writes any values as the rules say (a surrogate code value leaves
-// nothing, a value above U+10FFFF leaves U+FFFD, a supplementary one a surrogate pair, the rest
-// themselves), closes them with one zero unit and keeps to the 2 * count + 1 units it is given.
+// Property: Utf32ToUtf16, with each transcoder kernel, writes any values as the rules say (a
+// surrogate code value leaves nothing, a value above U+10FFFF leaves U+FFFD, a supplementary one a
+// surrogate pair, the rest themselves), closes them with one zero unit and keeps to the
+// 2 * count + 1 units it is given.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count > 0) std::memcpy(values.get(), data, count * 4);
   const std::vector<uint16_t> model = Model(values.get(), count);
 
-  std::vector<uint16_t> target(2 * count + 1 + kGuardUnits, kSentinel);
-  const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());
-  Require(written == model.size(), "the count is the model's");
-  Require(std::equal(model.begin(), model.end(), target.begin()), "the units are the model's");
-  Require(target[written] == 0, "one zero unit closes the text");
-  Require(std::all_of(target.begin() + static_cast<std::ptrdiff_t>(written) + 1, target.end(),
-                      [](uint16_t unit) { return unit == kSentinel; }),
-          "nothing is written past the zero unit");
+  qel::fuzz::ForEachKernel([&] {
+    std::vector<uint16_t> target(2 * count + 1 + kGuardUnits, kSentinel);
+    const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());
+    Require(written == model.size(), "the count is the model's");
+    Require(std::equal(model.begin(), model.end(), target.begin()), "the units are the model's");
+    Require(target[written] == 0, "one zero unit closes the text");
+    Require(std::all_of(target.begin() + static_cast<std::ptrdiff_t>(written) + 1, target.end(),
+                        [](uint16_t unit) { return unit == kSentinel; }),
+            "nothing is written past the zero unit");
+  });
   return 0;
 }
