@@ -156,10 +156,22 @@ QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) 
   }
 }
 
+// How many units from `out` on end just before a 32-byte boundary: stores that
+// cross no cache line are faster.
+inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
+  return static_cast<uint32_t>((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 2;
+}
+
 // Widens ASCII 64 bytes at a time, then 32, up to the first 32 that hold
 // another byte or the last whole 32.
 QEL_AVX2_INLINE void WidenAsciiRun(const uint8_t* source, uint32_t length, uint32_t& position,
                                    uint16_t*& out) noexcept {
+  if (length - position >= 128 && _mm_movemask_epi8(Load16(source + position)) == 0) {
+    Widen16(source + position, out);
+    const uint32_t head = UnitsToAlignment(out);
+    position += head;
+    out += head;
+  }
   for (; length - position >= 64; position += 64, out += 64) {
     const uint8_t* at = source + position;
     if (_mm256_testz_si256(_mm256_or_si256(Load32(at), Load32(at + 32)), Bytes(0x80)) == 0) break;
