@@ -122,22 +122,27 @@ QEL_AVX2_INLINE void WidenShort(const uint8_t* bytes, uint32_t count, uint16_t* 
   }
 }
 
-// True if the `count` bytes at `at`, 1 to 64, are all ASCII; reads no other byte.
-QEL_AVX2_INLINE bool AllAscii(const uint8_t* at, uint32_t count) noexcept {
-  if (count >= 32) return Mask(_mm256_or_si256(Load32(at), Load32(at + count - 32))) == 0;
-  if (count >= 16) return _mm_movemask_epi8(_mm_or_si128(Load16(at), Load16(at + count - 16))) == 0;
-  uint64_t first = 0;
-  uint64_t last = 0;
-  if (count >= 8) {
-    std::memcpy(&first, at, 8);
-    std::memcpy(&last, at + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(&first, at, 4);
-    std::memcpy(&last, at + count - 4, 4);
-  } else {
-    first = at[0] | at[count / 2] | at[count - 1];
+// Bit i set where byte i of the `count` at `at`, 1 to 64, is not ASCII; reads
+// no other byte.
+QEL_AVX2_INLINE uint64_t HighBits(const uint8_t* at, uint32_t count) noexcept {
+  if (count >= 32) {
+    const uint64_t last = Mask(Load32(at + count - 32));
+    return Mask(Load32(at)) | (last << (count - 32));
   }
-  return ((first | last) & 0x8080808080808080) == 0;
+  if (count >= 16) {
+    const auto last = static_cast<uint64_t>(_mm_movemask_epi8(Load16(at + count - 16)));
+    return static_cast<uint64_t>(_mm_movemask_epi8(Load16(at))) | (last << (count - 16));
+  }
+  if (count >= 8) {
+    const auto eight = [](const uint8_t* from) {
+      return static_cast<uint64_t>(_mm_movemask_epi8(
+          _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(from)))));
+    };
+    return eight(at) | (eight(at + count - 8) << (count - 8));
+  }
+  uint64_t bits = 0;
+  for (uint32_t i = 0; i < count; ++i) bits |= static_cast<uint64_t>(at[i] >> 7) << i;
+  return bits;
 }
 
 QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
@@ -571,23 +576,31 @@ QEL_AVX2_INLINE bool PutThreeByteRun(const uint8_t* source, uint32_t length, uin
   return position != start;
 }
 
-// Converts the fewer than 32 bytes from the cursor to the end.
-QEL_AVX2_INLINE bool PutTail(Utf8Cursor& cursor, uint32_t& position, uint16_t*& out) noexcept {
-  const uint32_t count = cursor.length - position;
-  const uint8_t* at = cursor.source + position;
+// Converts `count` bytes, 1 to 31, from a sequence start to the end of the
+// input; false, writing nothing, where only the scalar step can.
+QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, uint16_t*& out) noexcept {
   const Chunk chunk = Look(LoadShort(at, count), _mm256_setzero_si256());
+  if (chunk.kind == ChunkKind::kForSteps) return false;
   if (chunk.kind == ChunkKind::kAscii) {
     WidenShort(at, count, out);
     out += count;
-  } else if (chunk.kind == ChunkKind::kClean) {
-    // Zeros follow the bytes, so a sequence cut off by the end shows a fault.
-    const uint32_t ends = (chunk.starts >> 1) | 0x80000000u;
-    out = Put(chunk, (ends | chunk.thirds) & (0xFFFFFFFFu >> (32 - count)), true, out);
-  } else {
-    return Utf8StepsUntil(cursor.length, cursor, position, out);
+    return true;
   }
-  position = cursor.length;
+  // Zeros follow the bytes, so a sequence cut off by the end shows a fault.
+  const uint32_t ends = (chunk.starts >> 1) | 0x80000000u;
+  out = Put(chunk, (ends | chunk.thirds) & (0xFFFFFFFFu >> (32 - count)), true, out);
   return true;
+}
+
+// Steps from `position` to the end or the first sequence that stops the conversion.
+[[gnu::noinline]] Utf8Outcome StepToEnd(const uint8_t* source, uint32_t length, uint32_t position,
+                                        uint16_t* out, uint16_t* target) noexcept {
+  Utf8Cursor cursor{source, length, position, out};
+  if (Utf8StepsUntil(length, cursor, position, out)) {
+    cursor.position = position;
+    cursor.out = out;
+  }
+  return Close(cursor, target);
 }
 
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertChunks(const uint8_t* source, uint32_t length,
@@ -606,21 +619,84 @@ QEL_AVX2_INLINE bool PutTail(Utf8Cursor& cursor, uint32_t& position, uint16_t*& 
     }
     if (!Utf8StepsUntil(position + 32, cursor, position, out)) return Close(cursor, target);
   }
-  if (position != length && !PutTail(cursor, position, out)) return Close(cursor, target);
-  cursor.position = position;
-  cursor.out = out;
-  return Close(cursor, target);
+  if (position != length && !PutTail(source + position, length - position, out)) {
+    return StepToEnd(source, length, position, out, target);
+  }
+  *out = 0;
+  return {static_cast<uint32_t>(out - target), 0};
 }
 
-// Short ASCII, the most common text, without the set-up of the chunks.
+// Where one step left the conversion, returned in registers.
+struct Stepped {
+  uint16_t* out;
+  uint32_t position;
+  bool going;  // false where the sequence at `position` stops the conversion
+};
+
+[[gnu::noinline]] Stepped StepOnce(const uint8_t* source, uint32_t length, uint32_t position,
+                                   uint16_t* out) noexcept {
+  const bool going = Utf8Step(source, length, position, out);
+  return {out, position, going};
+}
+
+// Converts at most 64 bytes that hold a few others among ASCII, whose bits are
+// set in `high`: each ASCII run at once, each other sequence alone.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertFewSequences(const uint8_t* source, uint32_t length,
+                                                           uint16_t* target,
+                                                           uint64_t high) noexcept {
+  uint32_t position = 0;
+  uint16_t* out = target;
+  for (;;) {
+    const uint64_t ahead = high >> position;
+    const uint32_t run =
+        ahead == 0 ? length - position : static_cast<uint32_t>(__builtin_ctzll(ahead));
+    WidenShort(source + position, run, out);
+    position += run;
+    out += run;
+    if (position == length) break;
+    // A two-byte sequence here, any other by the step.
+    const uint8_t lead = source[position];
+    if (static_cast<uint8_t>(lead - 0xC2) < 0x1E && length - position >= 2 &&
+        (source[position + 1] & 0xC0) == 0x80) {
+      *out++ = static_cast<uint16_t>(((lead & 0x1F) << 6) | (source[position + 1] & 0x3F));
+      position += 2;
+    } else {
+      const Stepped step = StepOnce(source, length, position, out);
+      if (!step.going) return StepToEnd(source, length, position, out, target);
+      position = step.position;
+      out = step.out;
+    }
+    if (position == length) break;
+  }
+  *out = 0;
+  return {static_cast<uint32_t>(out - target), 0};
+}
+
+// Converts fewer than 32 bytes, not all ASCII, as one chunk.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertShortChunk(const uint8_t* source, uint32_t length,
+                                                         uint16_t* target) noexcept {
+  uint16_t* out = target;
+  if (!PutTail(source, length, out)) return StepToEnd(source, length, 0, out, target);
+  *out = 0;
+  return {static_cast<uint32_t>(out - target), 0};
+}
+
+// Up to 64 bytes, the most common texts, without the set-up of the chunks.
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                  uint16_t* target) noexcept {
-  if (length <= 64 && AllAscii(source, length)) {
+  if (length > 64) return ConvertChunks(source, length, target);
+  const uint64_t high = HighBits(source, length);
+  if (high == 0) {
     WidenShort(source, length, target);
     target[length] = 0;
     return {length, 0};
   }
-  return ConvertChunks(source, length, target);
+  // Up to two two-byte sequences or one longer: the steps cost less than a chunk.
+  if (Count(static_cast<uint32_t>(high)) + Count(static_cast<uint32_t>(high >> 32)) <= 4) {
+    return ConvertFewSequences(source, length, target, high);
+  }
+  return length < 32 ? ConvertShortChunk(source, length, target)
+                     : ConvertChunks(source, length, target);
 }
 
 // UTF-32.
