@@ -486,6 +486,7 @@ QEL_AVX2_INLINE uint16_t* Put(const Chunk& chunk, uint32_t keep, bool exact,
   uint16_t* const end = out + n0 + n1 + n2 + n3;
   PutPart(part0, n0, end, out);
   PutPart(part1, n1, end, out);
+  if ((keep >> 16) == 0) return out;
   PutPart(part2, n2, end, out);
   PutPart(part3, n3, end, out);
   return out;
