@@ -9,8 +9,10 @@ namespace qel::bench {
 
 const char kAsciiPath[] = "/home/someone/Documents/notes/plan-1.txt";
 const char kAccentedPath[] = "/home/someone/Documents/notes/se\xC3\xB1or.txt";
+const char kShortCjk[] = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE5\xBA\x81\xE8\x88\x8Ex";
 static_assert(sizeof(kAsciiPath) == 41);
 static_assert(sizeof(kAccentedPath) == 41);
+static_assert(sizeof(kShortCjk) == 17);
 
 namespace {
 
@@ -116,6 +118,64 @@ std::string EmojiText(size_t bytes) {
       for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(AsciiLetter(random), text);
     }
     text += ' ';
+  }
+  return Fit(std::move(text), bytes);
+}
+
+std::string DevanagariText(size_t bytes) {
+  Random random(8);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    // Syllables: a consonant, then perhaps a vowel sign, a conjunct with the virama or a nasal.
+    const uint32_t syllables = 1 + random.Below(3);
+    for (uint32_t i = 0; i < syllables; ++i) {
+      if (random.OneIn(12)) {
+        testing::AppendUtf8(0x0905 + random.Below(10), text);  // an independent vowel
+        continue;
+      }
+      testing::AppendUtf8(0x0915 + random.Below(37), text);
+      if (random.OneIn(8)) {
+        testing::AppendUtf8(0x094D, text);
+        testing::AppendUtf8(0x0915 + random.Below(37), text);
+      }
+      if (random.Below(20) < 8) testing::AppendUtf8(0x093E + random.Below(15), text);
+      if (random.OneIn(8)) testing::AppendUtf8(0x0902, text);
+    }
+    if (random.OneIn(14)) {
+      text += random.OneIn(3) ? ", " : ". ";
+    } else {
+      text += ' ';
+    }
+  }
+  return Fit(std::move(text), bytes);
+}
+
+std::string JapaneseText(size_t bytes) {
+  static constexpr const char* kAscii[] = {"API",  "2024", "<b>", "</b>", "OK",  "URL",
+                                           "v1.2", "<br>", "100", "PDF",  "Web", "ID"};
+  Random random(9);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    const uint32_t run = 3 + random.Below(14);
+    for (uint32_t i = 0; i < run; ++i) {
+      const uint32_t kind = random.Below(10);
+      if (kind < 5) {
+        testing::AppendUtf8(0x3041 + random.Below(0x56), text);  // hiragana
+      } else if (kind < 7) {
+        testing::AppendUtf8(0x30A1 + random.Below(0x5A), text);  // katakana
+      } else {
+        testing::AppendUtf8(0x4E00 + random.Below(0x5200), text);  // kanji
+      }
+    }
+    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, text);  // full stop or comma
+    if (random.Below(10) < 7) {
+      const char* word = kAscii[random.Below(static_cast<uint32_t>(std::size(kAscii)))];
+      if (random.OneIn(2)) text += ' ';
+      text += word;
+      if (random.OneIn(2)) text += ' ';
+    }
   }
   return Fit(std::move(text), bytes);
 }

@@ -17,10 +17,18 @@ std::string LatinText(size_t bytes);     // as AsciiText, one letter in ten of t
 std::string CyrillicText(size_t bytes);  // two-byte letters, ASCII spaces and punctuation
 std::string CjkText(size_t bytes);       // three-byte ideographs and ideographic punctuation
 std::string EmojiText(size_t bytes);     // mostly four-byte emoji among short ASCII words
+// Hindi-like prose: Devanagari syllables (U+0900 to U+097F) in words between ASCII spaces and
+// punctuation, about 24% of the code points ASCII and the rest of three bytes.
+std::string DevanagariText(size_t bytes);
+// Japanese-like prose: runs of hiragana, katakana and kanji among ASCII words, digits and markup,
+// about 22% of the code points ASCII and the rest of three bytes.
+std::string JapaneseText(size_t bytes);
 
 // 40 bytes each, the second with one two-byte letter.
 extern const char kAsciiPath[];
 extern const char kAccentedPath[];
+// 16 bytes: five ideographs and one ASCII letter.
+extern const char kShortCjk[];
 
 std::vector<uint32_t> BmpCodePoints(size_t count);  // below U+10000, no surrogates
 std::vector<uint32_t> SupplementaryCodePoints(size_t count);

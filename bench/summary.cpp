@@ -50,12 +50,12 @@ void MedianReporter::ReportRuns(const std::vector<Run>& reports) {
   }
 }
 
-void PrintSummary(const std::vector<Row>& rows, int repetitions) {
+void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* kernel) {
   std::cout.flush();
   std::printf(
       "\nMedian real time of %d repetition%s: GB/s of input bytes (10^9 a second, where\n"
-      "Google Benchmark's G/s is 2^30), or ns per call.\n",
-      repetitions, repetitions == 1 ? "" : "s");
+      "Google Benchmark's G/s is 2^30), or ns per call. Our transcoders ran their %s kernel.\n",
+      repetitions, repetitions == 1 ? "" : "s", kernel);
   std::printf("A ratio is our speed over the peer's: above 1, ours is faster.\n\n");
   std::printf("%-34s %-7s", "input", "unit");
   for (const char* title : kPeerTitles) std::printf(" %9s", title);

@@ -42,7 +42,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
   bool any_error_ = false;
 };
 
-void PrintSummary(const std::vector<Row>& rows, int repetitions);
+// `kernel` names the transcoder kernel that ran.
+void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* kernel);
 
 }  // namespace qel::bench
 

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +51,21 @@ Settings TakeOwnFlags(int* argc, char** argv) {
   *argc = kept;
   argv[kept] = nullptr;
   return settings;
+}
+
+const char* KernelName(TranscodeKernel kernel) {
+  switch (kernel) {
+    case TranscodeKernel::kScalar:
+      return "portable";
+    case TranscodeKernel::kSse2:
+      return "SSE2";
+    case TranscodeKernel::kSsse3:
+      return "SSSE3";
+    case TranscodeKernel::kAvx2:
+      return "AVX2";
+    default:
+      return "unknown";
+  }
 }
 
 std::string SizeLabel(size_t bytes) {
@@ -187,17 +203,30 @@ int Run(int argc, char** argv) {
 
   const size_t n = settings.text_bytes;
   const std::string size = SizeLabel(n);
+  const size_t small = 4 << 10;
+  const size_t cached = 64 << 10;
   const std::vector<Utf8Input> texts = {
+      MakeUtf8Input("utf8/ascii-small", "UTF-8 ASCII, " + SizeLabel(small), false,
+                    AsciiText(small)),
+      MakeUtf8Input("utf8/ascii-cached", "UTF-8 ASCII, " + SizeLabel(cached), false,
+                    AsciiText(cached)),
       MakeUtf8Input("utf8/ascii", "UTF-8 ASCII, " + size, false, AsciiText(n)),
       MakeUtf8Input("utf8/latin", "UTF-8 Latin 10% 2-byte, " + size, false, LatinText(n)),
       MakeUtf8Input("utf8/cyrillic", "UTF-8 Cyrillic, " + size, false, CyrillicText(n)),
       MakeUtf8Input("utf8/cjk", "UTF-8 CJK, " + size, false, CjkText(n)),
+      MakeUtf8Input("utf8/devanagari", "UTF-8 Devanagari, " + size, false, DevanagariText(n)),
+      MakeUtf8Input("utf8/japanese", "UTF-8 Japanese and ASCII, " + size, false, JapaneseText(n)),
       MakeUtf8Input("utf8/emoji", "UTF-8 emoji-heavy, " + size, false, EmojiText(n)),
       MakeUtf8Input("path/ascii", "UTF-8 path 40 B, ASCII", true, kAsciiPath),
       MakeUtf8Input("path/accented", "UTF-8 path 40 B, one accent", true, kAccentedPath),
+      MakeUtf8Input("short/cjk", "UTF-8 CJK 16 B, one ASCII", true, kShortCjk),
   };
-  const Utf8Input& ascii_path = texts[5];
-  const Utf8Input& accented_path = texts[6];
+  const auto text_of = [&texts](const std::string& key) -> const Utf8Input& {
+    return *std::find_if(texts.begin(), texts.end(),
+                         [&key](const Utf8Input& input) { return input.key == key; });
+  };
+  const Utf8Input& ascii_path = text_of("path/ascii");
+  const Utf8Input& accented_path = text_of("path/accented");
   const std::vector<Utf32Input> code_points = {
       MakeUtf32Input("utf32/bmp", "UTF-32 BMP, " + size, BmpCodePoints(n / 4)),
       MakeUtf32Input("utf32/supplementary", "UTF-32 supplementary, " + size,
@@ -249,11 +278,13 @@ int Run(int argc, char** argv) {
     ++row;
   }
 
+  const char* kernel = KernelName(TranscodeKernelInUse());
+  std::printf("qel transcoder kernel: %s\n", kernel);
   MedianReporter reporter;
   reporter.Watch(&rows);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintSummary(rows, settings.repetitions);
+  PrintSummary(rows, settings.repetitions, kernel);
   return reporter.any_error() ? 1 : 0;
 }
 

@@ -4,14 +4,34 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/utf_transcode.h"
+
 namespace qel::fuzz {
+
+// The transcoder kernel ForEachKernel has chosen, for the message of a broken property.
+inline int g_kernel = -1;
 
 // A part of the property the fuzzer checks. When it does not hold, says which part and aborts:
 // libFuzzer then keeps the input as a crash, and a replay fails.
 inline void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property broken: %s\n", what);
+  if (g_kernel >= 0) std::fprintf(stderr, "with TranscodeKernel %d\n", g_kernel);
   std::abort();
+}
+
+// Runs `check` once with each transcoder kernel this processor has, then lets the
+// transcoders choose again.
+template <typename Check>
+void ForEachKernel(Check check) {
+  for (TranscodeKernel kernel : {TranscodeKernel::kScalar, TranscodeKernel::kSse2,
+                                 TranscodeKernel::kSsse3, TranscodeKernel::kAvx2}) {
+    if (!SetTranscodeKernelForTesting(kernel)) continue;
+    g_kernel = static_cast<int>(kernel);
+    check();
+  }
+  g_kernel = -1;
+  SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
 }
 
 }  // namespace qel::fuzz

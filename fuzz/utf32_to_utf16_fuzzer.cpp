@@ -1,6 +1,7 @@
-// Property: Utf32ToUtf16 writes any values as the rules say (a surrogate code value leaves
-// nothing, a value above U+10FFFF leaves U+FFFD, a supplementary one a surrogate pair, the rest
-// themselves), closes them with one zero unit and keeps to the 2 * count + 1 units it is given.
+// Property: Utf32ToUtf16, with each transcoder kernel, writes any values as the rules say (a
+// surrogate code value leaves nothing, a value above U+10FFFF leaves U+FFFD, a supplementary one a
+// surrogate pair, the rest themselves), closes them with one zero unit and keeps to the
+// 2 * count + 1 units it is given.
 
 #include <algorithm>
 #include <cstddef>
@@ -27,12 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count > 0) std::memcpy(values.get(), data, count * 4);
   const std::vector<uint16_t> model = qel::testing::Utf32AsUtf16(values.get(), count);
 
-  std::vector<uint16_t> target = qel::testing::SentinelTarget(2 * count + 1);
-  const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());
-  Require(written == model.size(), "the count is the model's");
-  Require(std::equal(model.begin(), model.end(), target.begin()), "the units are the model's");
-  Require(target[written] == 0, "one zero unit closes the text");
-  Require(!qel::testing::FirstWrittenFrom(target, written + 1),
-          "nothing is written past the zero unit");
+  qel::fuzz::ForEachKernel([&] {
+    std::vector<uint16_t> target = qel::testing::SentinelTarget(2 * count + 1);
+    const uint64_t written = qel::Utf32ToUtf16(values.get(), count, target.data());
+    Require(written == model.size(), "the count is the model's");
+    Require(std::equal(model.begin(), model.end(), target.begin()), "the units are the model's");
+    Require(target[written] == 0, "one zero unit closes the text");
+    Require(!qel::testing::FirstWrittenFrom(target, written + 1),
+            "nothing is written past the zero unit");
+  });
   return 0;
 }

@@ -1,6 +1,7 @@
-// Property: Utf8ToUtf16 and IsLegalUtf8 read any bytes as the rules say. The units, their count
-// and where reading stops agree with the model of support/utf_model.h and, where ICU is at
-// hand, with ICU's decoder; the writer keeps to the length + 1 units it is given.
+// Property: Utf8ToUtf16, with each transcoder kernel, and IsLegalUtf8 read any bytes as the rules
+// say. The units, their count and where reading stops agree with the model of
+// support/utf_model.h and, where ICU is at hand, with ICU's decoder; the writer keeps to the
+// length + 1 units it is given.
 
 #include <algorithm>
 #include <cstddef>
@@ -92,18 +93,22 @@ void CheckAgainstIcu(const uint8_t* data, size_t size, const qel::testing::Utf8R
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qel::testing::Utf8Reading model = qel::testing::ReadUtf8(data, size);
 
-  std::vector<uint16_t> target = qel::testing::SentinelTarget(size + 1);
-  const uint32_t count = qel::Utf8ToUtf16(data, static_cast<uint32_t>(size), target.data());
-  Require(count == model.units.size(), "the count is the model's");
-  Require(std::equal(model.units.begin(), model.units.end(), target.begin()),
-          "the units are the model's");
-  Require(target[count] == 0, "one zero unit closes the text");
-  Require(!qel::testing::FirstWrittenFrom(target, count + 1),
-          "nothing is written past the zero unit");
+  std::vector<uint16_t> written;
+  qel::fuzz::ForEachKernel([&] {
+    std::vector<uint16_t> target = qel::testing::SentinelTarget(size + 1);
+    const uint32_t count = qel::Utf8ToUtf16(data, static_cast<uint32_t>(size), target.data());
+    Require(count == model.units.size(), "the count is the model's");
+    Require(std::equal(model.units.begin(), model.units.end(), target.begin()),
+            "the units are the model's");
+    Require(target[count] == 0, "one zero unit closes the text");
+    Require(!qel::testing::FirstWrittenFrom(target, count + 1),
+            "nothing is written past the zero unit");
+    written.assign(target.begin(), target.begin() + count);
+  });
 
   CheckLegalityTest(data, size);
 #ifdef QEL_FUZZ_HAVE_ICU
-  CheckAgainstIcu(data, size, model, std::vector<uint16_t>(target.begin(), target.begin() + count));
+  CheckAgainstIcu(data, size, model, written);
 #endif
   return 0;
 }

@@ -16,6 +16,14 @@ case "$plugin" in
         *) echo "imports a non-system DLL: $dll"; fail=1 ;;
       esac
     done <<<"$imports"
+    # The AVX2 kernel spills 256-bit registers to a stack aligned to 16 bytes only: an aligned
+    # move of one would fault there.
+    aligned=$("$tool" -d "$plugin" | grep -E $'\tvmov(dqa|aps|apd)[0-9]* .*(%ymm.*\\(|\\(.*%ymm)' || true)
+    if [ -n "$aligned" ]; then
+      echo "aligned 256-bit moves:"
+      echo "$aligned"
+      fail=1
+    fi
     # The export table lists "[Ordinal/Name Pointer] Table" rows as "[ n] name".
     exports=$(awk '/Ordinal\/Name Pointer/ {on=1; next} on && /^[ \t]*\[/ {print $NF} on && /^[ \t]*$/ {on=0}' <<<"$dump")
     ;;

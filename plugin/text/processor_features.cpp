@@ -4,6 +4,8 @@
 
 #include <cpuid.h>
 
+#include <cstdint>
+
 namespace qel {
 
 // Asked through cpuid rather than __builtin_cpu_supports, whose initialiser
@@ -14,6 +16,24 @@ bool ProcessorHasSsse3() noexcept {
   unsigned int ecx = 0;
   unsigned int edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
+bool ProcessorHasAvx2() noexcept {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned int kLeaf1 = bit_OSXSAVE | bit_AVX | bit_POPCNT;
+  if ((ecx & kLeaf1) != kLeaf1) return false;
+  // XCR0 bits 1 and 2: the system saves the SSE and the upper halves of the AVX registers.
+  uint32_t xcr0_low = 0;
+  uint32_t xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0_low & 0x6) != 0x6) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned int kLeaf7 = bit_AVX2 | bit_BMI | bit_BMI2;
+  return (ebx & kLeaf7) == kLeaf7;
 }
 
 }  // namespace qel

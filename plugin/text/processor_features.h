@@ -1,14 +1,19 @@
 #ifndef QEL_TEXT_PROCESSOR_FEATURES_H_
 #define QEL_TEXT_PROCESSOR_FEATURES_H_
 
-// What an x86 processor offers beyond the SSE2 that every x86-64 has.
+// What an x86 processor offers beyond the SSE2 that every x86-64 has. Each
+// asks the processor every time, so callers keep the answer.
 
 #if defined(__SSE2__)
 
 namespace qel {
 
-// True if the processor has SSSE3; asks it every time, so callers keep the answer.
+// True if the processor has SSSE3.
 bool ProcessorHasSsse3() noexcept;
+
+// True if the processor has AVX2 with BMI1, BMI2 and POPCNT, and the operating
+// system saves the 256-bit registers across thread switches.
+bool ProcessorHasAvx2() noexcept;
 
 }  // namespace qel
 

@@ -36,24 +36,50 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-#if defined(__SSE2__)
 const TranscodeKernelTable* BestKernels() noexcept {
+#if defined(__SSE2__)
+  if (ProcessorHasAvx2()) return &kAvx2Kernels;
   return ProcessorHasSsse3() ? &kSsse3Kernels : &kSse2Kernels;
-}
 #else
-const TranscodeKernelTable* BestKernels() noexcept { return &kPortableKernels; }
+  return &kPortableKernels;
 #endif
+}
 
-// Null until the first conversion asks the processor; written again only by tests.
-std::atomic<const TranscodeKernelTable*> g_kernels{nullptr};
+Utf8Outcome ChoosingUtf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
+uint16_t* ChoosingUtf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept;
+void ChoosingWidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
+
+// Stands in until the first conversion, which asks the processor and replaces it.
+const TranscodeKernelTable kChoosingKernels = {
+    TranscodeKernel::kDetect,
+    ChoosingUtf8ToUtf16,
+    ChoosingUtf32ToUtf16,
+    ChoosingWidenAscii,
+};
+
+// Written by the first conversion, and again only by tests.
+std::atomic<const TranscodeKernelTable*> g_kernels{&kChoosingKernels};
 
 const TranscodeKernelTable& Kernels() noexcept {
-  const TranscodeKernelTable* kernels = g_kernels.load(std::memory_order_relaxed);
-  if (kernels == nullptr) {
-    kernels = BestKernels();
-    g_kernels.store(kernels, std::memory_order_relaxed);
-  }
-  return *kernels;
+  return *g_kernels.load(std::memory_order_relaxed);
+}
+
+const TranscodeKernelTable& Choose() noexcept {
+  const TranscodeKernelTable* best = BestKernels();
+  g_kernels.store(best, std::memory_order_relaxed);
+  return *best;
+}
+
+Utf8Outcome ChoosingUtf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept {
+  return Choose().utf8_to_utf16(source, length, target);
+}
+
+uint16_t* ChoosingUtf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
+  return Choose().utf32_to_utf16(source, count, out);
+}
+
+void ChoosingWidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
+  Choose().widen_ascii(bytes, count, units);
 }
 
 // The table of `kernel`, or null where this build or processor lacks it.
@@ -68,10 +94,31 @@ const TranscodeKernelTable* KernelsOf(TranscodeKernel kernel) noexcept {
       return &kSse2Kernels;
     case TranscodeKernel::kSsse3:
       return ProcessorHasSsse3() ? &kSsse3Kernels : nullptr;
+    case TranscodeKernel::kAvx2:
+      return ProcessorHasAvx2() ? &kAvx2Kernels : nullptr;
 #endif
     default:
       return nullptr;
   }
+}
+
+// The debug line of a conversion stopped at `offset`, out of the common path.
+[[gnu::noinline]] void ReportStop(uint32_t offset) noexcept {
+  if (IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", offset);
+}
+
+// Both UTF-8 entry points, so that the one without the stop flag keeps no flag in memory.
+[[gnu::always_inline]] inline uint32_t ConvertUtf8(const uint8_t* source, uint32_t length,
+                                                   uint16_t* target, bool* read_whole) noexcept {
+  if (length == 0) {
+    *read_whole = true;
+    if (target != nullptr) *target = 0;
+    return 0;
+  }
+  const Utf8Outcome done = Kernels().utf8_to_utf16(source, length, target);
+  *read_whole = done.stop == 0;
+  if (done.stop != 0) ReportStop(done.stop - 1);
+  return done.units;
 }
 
 }  // namespace
@@ -88,22 +135,12 @@ uint64_t Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* target) 
 
 uint32_t Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept {
   bool read_whole = false;
-  return Utf8ToUtf16WithStop(source, length, target, &read_whole);
+  return ConvertUtf8(source, length, target, &read_whole);
 }
 
 uint32_t Utf8ToUtf16WithStop(const uint8_t* source, uint32_t length, uint16_t* target,
                              bool* read_whole) noexcept {
-  *read_whole = true;
-  if (length == 0) {
-    if (target != nullptr) *target = 0;
-    return 0;
-  }
-  Utf8Cursor cursor{source, length, 0, target};
-  const bool whole = Kernels().utf8_to_utf16(cursor);
-  *read_whole = whole;
-  if (!whole && IsDebugging()) LogMessageCount("Illegal UTF-8 sequence!", cursor.position);
-  *cursor.out = 0;
-  return static_cast<uint32_t>(cursor.out - target);
+  return ConvertUtf8(source, length, target, read_whole);
 }
 
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
@@ -115,6 +152,11 @@ bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept {
   if (kernels == nullptr) return false;
   g_kernels.store(kernels, std::memory_order_relaxed);
   return true;
+}
+
+TranscodeKernel TranscodeKernelInUse() noexcept {
+  const TranscodeKernelTable* kernels = g_kernels.load(std::memory_order_relaxed);
+  return kernels == &kChoosingKernels ? Choose().kernel : kernels->kernel;
 }
 
 }  // namespace qel

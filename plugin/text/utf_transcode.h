@@ -47,7 +47,11 @@ enum class TranscodeKernel : int32_t {
   kScalar,      // portable code, a machine word at a time
   kSse2,        // every x86-64
   kSsse3,       // byte shuffles
+  kAvx2,        // 256-bit registers
 };
+
+// The kernel the transcoders use, chosen now if no conversion has chosen it yet.
+TranscodeKernel TranscodeKernelInUse() noexcept;
 
 // Makes the transcoders use `kernel` from now on (kDetect: as at load).
 // Returns false, changing nothing, if this processor or build lacks it.

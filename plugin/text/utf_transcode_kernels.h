@@ -8,19 +8,43 @@
 
 #include <cstdint>
 
+#include "text/utf_transcode.h"
 #include "text/utf_transcode_step.h"
 
 namespace qel {
 
+// What a UTF-8 kernel did, small enough to come back in one register.
+struct Utf8Outcome {
+  uint32_t units;  // written, the terminator not counted
+  uint32_t stop;   // 0 when the input was read whole, else 1 + the offset of the sequence that
+                   // stopped the conversion
+};
+
 struct TranscodeKernelTable {
-  // Converts from the cursor on. Returns true at the end of the input, or false
-  // with the cursor on the first sequence that stops the conversion.
-  bool (*utf8_to_utf16)(Utf8Cursor& cursor) noexcept;
+  TranscodeKernel kernel;
+  // Converts `length` bytes, at least one, and writes the terminator.
+  Utf8Outcome (*utf8_to_utf16)(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
   // Writes `count` values from `source` at `out`; returns the position after the last unit.
   uint16_t* (*utf32_to_utf16)(const uint32_t* source, uint64_t count, uint16_t* out) noexcept;
   // Zero-extends `count` bytes into as many units; writes no terminator.
   void (*widen_ascii)(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
 };
+
+// Writes the terminator where a kernel ended with `cursor`, and tells its outcome.
+inline Utf8Outcome Close(const Utf8Cursor& cursor, const uint16_t* target) noexcept {
+  *cursor.out = 0;
+  const uint32_t stop = cursor.position == cursor.length ? 0 : cursor.position + 1;
+  return {static_cast<uint32_t>(cursor.out - target), stop};
+}
+
+// The table entry for a kernel that converts from a cursor: true at the end of the
+// input, or false with the cursor on the sequence that stops the conversion.
+template <bool (*convert)(Utf8Cursor& cursor) noexcept>
+Utf8Outcome CursorUtf8Kernel(const uint8_t* source, uint32_t length, uint16_t* target) noexcept {
+  Utf8Cursor cursor{source, length, 0, target};
+  convert(cursor);
+  return Close(cursor, target);
+}
 
 // Portable code, a machine word at a time; every build has it.
 extern const TranscodeKernelTable kPortableKernels;
@@ -30,6 +54,8 @@ extern const TranscodeKernelTable kPortableKernels;
 extern const TranscodeKernelTable kSse2Kernels;
 // Only where ProcessorHasSsse3().
 extern const TranscodeKernelTable kSsse3Kernels;
+// Only where ProcessorHasAvx2().
+extern const TranscodeKernelTable kAvx2Kernels;
 #endif
 
 }  // namespace qel

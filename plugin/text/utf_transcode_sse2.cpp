@@ -130,7 +130,8 @@ void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept 
 }  // namespace sse2
 
 const TranscodeKernelTable kSse2Kernels = {
-    sse2::Utf8ToUtf16,
+    TranscodeKernel::kSse2,
+    CursorUtf8Kernel<sse2::Utf8ToUtf16>,
     sse2::Utf32ToUtf16,
     sse2::WidenAscii,
 };

@@ -1,8 +1,8 @@
 #ifndef QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_
 #define QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_
 
-// SSE2 pieces shared by the SSE2 and SSSE3 kernels. They carry no target
-// attribute, so every copy the compiler keeps runs on any x86-64; the SSSE3
+// SSE2 pieces shared by the SSE2, SSSE3 and AVX2 kernels. They carry no target
+// attribute, so every copy the compiler keeps runs on any x86-64; the other
 // kernels inline them into their own code.
 
 #if defined(__SSE2__)
@@ -55,6 +55,26 @@ inline void Widen16(__m128i bytes, uint16_t* out) noexcept {
   const __m128i zero = _mm_setzero_si128();
   Store8Units(out, _mm_unpacklo_epi8(bytes, zero));
   Store8Units(out + 8, _mm_unpackhi_epi8(bytes, zero));
+}
+
+// Writes exactly the first `count` units of `units`, count at most 8.
+inline void StoreFirstUnits(uint16_t* out, __m128i units, uint32_t count) noexcept {
+  if (count == 8) {
+    Store8Units(out, units);
+    return;
+  }
+  if ((count & 4) != 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
+    units = _mm_srli_si128(units, 8);
+    out += 4;
+  }
+  if ((count & 2) != 0) {
+    const auto pair = static_cast<uint32_t>(_mm_cvtsi128_si32(units));
+    std::memcpy(out, &pair, sizeof pair);
+    units = _mm_srli_si128(units, 4);
+    out += 2;
+  }
+  if ((count & 1) != 0) *out = static_cast<uint16_t>(_mm_cvtsi128_si32(units));
 }
 
 // Widens whole 16-byte blocks of ASCII, two at a time while it can, up to the first block

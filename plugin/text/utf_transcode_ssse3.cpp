@@ -4,6 +4,8 @@
 // carry the target attribute themselves, so that the shared SSE2 pieces stay
 // safe on processors without SSSE3.
 
+#include "text/utf_transcode_ssse3.h"
+
 #include "text/utf_transcode_kernels.h"
 #include "text/utf_transcode_sse2_blocks.h"
 
@@ -12,9 +14,7 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace qel {
 namespace ssse3 {
@@ -28,54 +28,10 @@ using sse2::FourByteBlock;
 using sse2::Load16;
 using sse2::Mask;
 using sse2::Store8Units;
+using sse2::StoreFirstUnits;
 using sse2::Utf8Tail;
 using sse2::WidenAsciiBlocks;
 using sse2::Words;
-
-// Writes exactly the first `count` units of `units`, count at most 8.
-void StoreFirstUnits(uint16_t* out, __m128i units, uint32_t count) noexcept {
-  if (count == 8) {
-    Store8Units(out, units);
-    return;
-  }
-  if ((count & 4) != 0) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), units);
-    units = _mm_srli_si128(units, 8);
-    out += 4;
-  }
-  if ((count & 2) != 0) {
-    const auto pair = static_cast<uint32_t>(_mm_cvtsi128_si32(units));
-    std::memcpy(out, &pair, sizeof pair);
-    units = _mm_srli_si128(units, 4);
-    out += 2;
-  }
-  if ((count & 1) != 0) *out = static_cast<uint16_t>(_mm_cvtsi128_si32(units));
-}
-
-// Indexed by a mask of 8 unit lanes: the byte shuffle that gathers the marked
-// lanes, in order, at the front, zeroing the rest; and how many there are.
-struct CompactTable {
-  uint8_t shuffle[256][16];
-  uint8_t count[256];
-};
-
-constexpr CompactTable MakeCompactTable() {
-  CompactTable table{};
-  for (size_t mask = 0; mask < 256; ++mask) {
-    size_t kept = 0;
-    for (size_t lane = 0; lane < 8; ++lane) {
-      if ((mask & (size_t{1} << lane)) == 0) continue;
-      table.shuffle[mask][2 * kept] = static_cast<uint8_t>(2 * lane);
-      table.shuffle[mask][2 * kept + 1] = static_cast<uint8_t>(2 * lane + 1);
-      ++kept;
-    }
-    for (size_t i = 2 * kept; i < 16; ++i) table.shuffle[mask][i] = 0x80;
-    table.count[mask] = static_cast<uint8_t>(kept);
-  }
-  return table;
-}
-
-alignas(16) constexpr CompactTable kCompact = MakeCompactTable();
 
 // Decodes 24 bytes that are eight three-byte sequences into `units`; false
 // otherwise. `low` holds bytes 0 to 15 and `high` bytes 8 to 23.
@@ -343,7 +299,8 @@ bool Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
 }  // namespace ssse3
 
 const TranscodeKernelTable kSsse3Kernels = {
-    ssse3::Utf8ToUtf16,
+    TranscodeKernel::kSsse3,
+    CursorUtf8Kernel<ssse3::Utf8ToUtf16>,
     sse2::Utf32ToUtf16,
     sse2::WidenAscii,
 };

@@ -155,6 +155,8 @@ const char* KernelName(TranscodeKernel kernel) {
       return "Sse2";
     case TranscodeKernel::kSsse3:
       return "Ssse3";
+    case TranscodeKernel::kAvx2:
+      return "Avx2";
     default:
       return "Detect";
   }
@@ -328,7 +330,7 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
                          ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
-                                           TranscodeKernel::kSsse3),
+                                           TranscodeKernel::kSsse3, TranscodeKernel::kAvx2),
                          [](const auto& row) { return std::string(KernelName(row.param)); });
 
 // The model and the hand-written table agree, so that neither is wrong alike with the kernels.
