@@ -46,23 +46,29 @@ std::string Fit(std::string text, size_t bytes) {
   return text;
 }
 
-// Words of one to nine letters, each from `letter`, with spaces, commas and full stops between.
-std::string Words(size_t bytes, uint64_t seed, uint32_t (*letter)(Random&)) {
+// Text that `piece` adds to, from a generator of `seed`, until it holds `bytes`; then fitted.
+template <typename Piece>
+std::string Grow(size_t bytes, uint64_t seed, Piece piece) {
   Random random(seed);
   std::string text;
   text.reserve(bytes + 64);
-  while (text.size() < bytes) {
-    const uint32_t letters = 1 + random.Below(9);
-    for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(letter(random), text);
-    if (random.OneIn(12)) {
-      text += ". ";
-    } else if (random.OneIn(10)) {
-      text += ", ";
-    } else {
-      text += ' ';
-    }
-  }
+  while (text.size() < bytes) piece(random, &text);
   return Fit(std::move(text), bytes);
+}
+
+// Words of one to nine letters, each from `letter`, with spaces, commas and full stops between.
+std::string Words(size_t bytes, uint64_t seed, uint32_t (*letter)(Random&)) {
+  return Grow(bytes, seed, [letter](Random& random, std::string* text) {
+    const uint32_t letters = 1 + random.Below(9);
+    for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(letter(random), *text);
+    if (random.OneIn(12)) {
+      *text += ". ";
+    } else if (random.OneIn(10)) {
+      *text += ", ";
+    } else {
+      *text += ' ';
+    }
+  });
 }
 
 uint32_t AsciiLetter(Random& random) { return 'a' + random.Below(26); }
@@ -90,94 +96,78 @@ std::string LatinText(size_t bytes) { return Words(bytes, 2, LatinLetter); }
 std::string CyrillicText(size_t bytes) { return Words(bytes, 3, CyrillicLetter); }
 
 std::string CjkText(size_t bytes) {
-  Random random(4);
-  std::string text;
-  text.reserve(bytes + 64);
-  while (text.size() < bytes) {
+  return Grow(bytes, 4, [](Random& random, std::string* text) {
     const uint32_t ideographs = 4 + random.Below(16);
     for (uint32_t i = 0; i < ideographs; ++i)
-      testing::AppendUtf8(0x4E00 + random.Below(0x51A6), text);
-    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, text);  // full stop or comma
-  }
-  return Fit(std::move(text), bytes);
+      testing::AppendUtf8(0x4E00 + random.Below(0x51A6), *text);
+    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, *text);  // full stop or comma
+  });
 }
 
 std::string EmojiText(size_t bytes) {
   // Faces, pictographs and the supplemental pictographs: first code point and count.
-  constexpr std::pair<uint32_t, uint32_t> kBlocks[] = {
+  static constexpr std::pair<uint32_t, uint32_t> kBlocks[] = {
       {0x1F600, 0x50}, {0x1F300, 0x300}, {0x1F900, 0x100}};
-  Random random(5);
-  std::string text;
-  text.reserve(bytes + 64);
-  while (text.size() < bytes) {
+  return Grow(bytes, 5, [](Random& random, std::string* text) {
     if (random.Below(10) < 7) {
       const auto& [first, count] = kBlocks[random.Below(3)];
-      testing::AppendUtf8(first + random.Below(count), text);
+      testing::AppendUtf8(first + random.Below(count), *text);
     } else {
       const uint32_t letters = 2 + random.Below(5);
-      for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(AsciiLetter(random), text);
+      for (uint32_t i = 0; i < letters; ++i) testing::AppendUtf8(AsciiLetter(random), *text);
     }
-    text += ' ';
-  }
-  return Fit(std::move(text), bytes);
+    *text += ' ';
+  });
 }
 
 std::string DevanagariText(size_t bytes) {
-  Random random(8);
-  std::string text;
-  text.reserve(bytes + 64);
-  while (text.size() < bytes) {
+  return Grow(bytes, 8, [](Random& random, std::string* text) {
     // Syllables: a consonant, then perhaps a vowel sign, a conjunct with the virama or a nasal.
     const uint32_t syllables = 1 + random.Below(3);
     for (uint32_t i = 0; i < syllables; ++i) {
       if (random.OneIn(12)) {
-        testing::AppendUtf8(0x0905 + random.Below(10), text);  // an independent vowel
+        testing::AppendUtf8(0x0905 + random.Below(10), *text);  // an independent vowel
         continue;
       }
-      testing::AppendUtf8(0x0915 + random.Below(37), text);
+      testing::AppendUtf8(0x0915 + random.Below(37), *text);
       if (random.OneIn(8)) {
-        testing::AppendUtf8(0x094D, text);
-        testing::AppendUtf8(0x0915 + random.Below(37), text);
+        testing::AppendUtf8(0x094D, *text);
+        testing::AppendUtf8(0x0915 + random.Below(37), *text);
       }
-      if (random.Below(20) < 8) testing::AppendUtf8(0x093E + random.Below(15), text);
-      if (random.OneIn(8)) testing::AppendUtf8(0x0902, text);
+      if (random.Below(20) < 8) testing::AppendUtf8(0x093E + random.Below(15), *text);
+      if (random.OneIn(8)) testing::AppendUtf8(0x0902, *text);
     }
     if (random.OneIn(14)) {
-      text += random.OneIn(3) ? ", " : ". ";
+      *text += random.OneIn(3) ? ", " : ". ";
     } else {
-      text += ' ';
+      *text += ' ';
     }
-  }
-  return Fit(std::move(text), bytes);
+  });
 }
 
 std::string JapaneseText(size_t bytes) {
   static constexpr const char* kAscii[] = {"API",  "2024", "<b>", "</b>", "OK",  "URL",
                                            "v1.2", "<br>", "100", "PDF",  "Web", "ID"};
-  Random random(9);
-  std::string text;
-  text.reserve(bytes + 64);
-  while (text.size() < bytes) {
+  return Grow(bytes, 9, [](Random& random, std::string* text) {
     const uint32_t run = 3 + random.Below(14);
     for (uint32_t i = 0; i < run; ++i) {
       const uint32_t kind = random.Below(10);
       if (kind < 5) {
-        testing::AppendUtf8(0x3041 + random.Below(0x56), text);  // hiragana
+        testing::AppendUtf8(0x3041 + random.Below(0x56), *text);  // hiragana
       } else if (kind < 7) {
-        testing::AppendUtf8(0x30A1 + random.Below(0x5A), text);  // katakana
+        testing::AppendUtf8(0x30A1 + random.Below(0x5A), *text);  // katakana
       } else {
-        testing::AppendUtf8(0x4E00 + random.Below(0x5200), text);  // kanji
+        testing::AppendUtf8(0x4E00 + random.Below(0x5200), *text);  // kanji
       }
     }
-    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, text);  // full stop or comma
+    testing::AppendUtf8(random.OneIn(3) ? 0x3002 : 0x3001, *text);  // full stop or comma
     if (random.Below(10) < 7) {
       const char* word = kAscii[random.Below(static_cast<uint32_t>(std::size(kAscii)))];
-      if (random.OneIn(2)) text += ' ';
-      text += word;
-      if (random.OneIn(2)) text += ' ';
+      if (random.OneIn(2)) *text += ' ';
+      *text += word;
+      if (random.OneIn(2)) *text += ' ';
     }
-  }
-  return Fit(std::move(text), bytes);
+  });
 }
 
 std::vector<uint32_t> BmpCodePoints(size_t count) {

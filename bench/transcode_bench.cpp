@@ -53,21 +53,6 @@ Settings TakeOwnFlags(int* argc, char** argv) {
   return settings;
 }
 
-const char* KernelName(TranscodeKernel kernel) {
-  switch (kernel) {
-    case TranscodeKernel::kScalar:
-      return "portable";
-    case TranscodeKernel::kSse2:
-      return "SSE2";
-    case TranscodeKernel::kSsse3:
-      return "SSSE3";
-    case TranscodeKernel::kAvx2:
-      return "AVX2";
-    default:
-      return "unknown";
-  }
-}
-
 std::string SizeLabel(size_t bytes) {
   return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
                                 : std::to_string(bytes >> 10) + " KiB";
@@ -278,7 +263,7 @@ int Run(int argc, char** argv) {
     ++row;
   }
 
-  const char* kernel = KernelName(TranscodeKernelInUse());
+  const char* kernel = TranscodeKernelName(TranscodeKernelInUse());
   std::printf("qel transcoder kernel: %s\n", kernel);
   MedianReporter reporter;
   reporter.Watch(&rows);

@@ -9,14 +9,14 @@
 namespace qel::fuzz {
 
 // The transcoder kernel ForEachKernel has chosen, for the message of a broken property.
-inline int g_kernel = -1;
+inline const char* g_kernel = nullptr;
 
 // A part of the property the fuzzer checks. When it does not hold, says which part and aborts:
 // libFuzzer then keeps the input as a crash, and a replay fails.
 inline void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property broken: %s\n", what);
-  if (g_kernel >= 0) std::fprintf(stderr, "with TranscodeKernel %d\n", g_kernel);
+  if (g_kernel != nullptr) std::fprintf(stderr, "with the %s transcoder kernel\n", g_kernel);
   std::abort();
 }
 
@@ -27,10 +27,10 @@ void ForEachKernel(Check check) {
   for (TranscodeKernel kernel : {TranscodeKernel::kScalar, TranscodeKernel::kSse2,
                                  TranscodeKernel::kSsse3, TranscodeKernel::kAvx2}) {
     if (!SetTranscodeKernelForTesting(kernel)) continue;
-    g_kernel = static_cast<int>(kernel);
+    g_kernel = TranscodeKernelName(kernel);
     check();
   }
-  g_kernel = -1;
+  g_kernel = nullptr;
   SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
 }
 

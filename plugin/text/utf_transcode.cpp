@@ -154,6 +154,21 @@ bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept {
   return true;
 }
 
+const char* TranscodeKernelName(TranscodeKernel kernel) noexcept {
+  switch (kernel) {
+    case TranscodeKernel::kScalar:
+      return "Scalar";
+    case TranscodeKernel::kSse2:
+      return "Sse2";
+    case TranscodeKernel::kSsse3:
+      return "Ssse3";
+    case TranscodeKernel::kAvx2:
+      return "Avx2";
+    default:
+      return "Detect";
+  }
+}
+
 TranscodeKernel TranscodeKernelInUse() noexcept {
   const TranscodeKernelTable* kernels = g_kernels.load(std::memory_order_relaxed);
   return kernels == &kChoosingKernels ? Choose().kernel : kernels->kernel;

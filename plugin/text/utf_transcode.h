@@ -53,6 +53,9 @@ enum class TranscodeKernel : int32_t {
 // The kernel the transcoders use, chosen now if no conversion has chosen it yet.
 TranscodeKernel TranscodeKernelInUse() noexcept;
 
+// The enumerator's name without its k: "Scalar", "Sse2", ...; "Detect" for any other value.
+const char* TranscodeKernelName(TranscodeKernel kernel) noexcept;
+
 // Makes the transcoders use `kernel` from now on (kDetect: as at load).
 // Returns false, changing nothing, if this processor or build lacks it.
 bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept;

@@ -147,21 +147,6 @@ const Bytes kPlantedFaults[] = {
 };
 // clang-format on
 
-const char* KernelName(TranscodeKernel kernel) {
-  switch (kernel) {
-    case TranscodeKernel::kScalar:
-      return "Scalar";
-    case TranscodeKernel::kSse2:
-      return "Sse2";
-    case TranscodeKernel::kSsse3:
-      return "Ssse3";
-    case TranscodeKernel::kAvx2:
-      return "Avx2";
-    default:
-      return "Detect";
-  }
-}
-
 // Each test runs on one kernel, skipped where the processor lacks it.
 class TranscodeEqualityTest
     : public testing::InProcessPluginTest<::testing::TestWithParam<TranscodeKernel>> {
@@ -331,7 +316,9 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
 INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
                          ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
                                            TranscodeKernel::kSsse3, TranscodeKernel::kAvx2),
-                         [](const auto& row) { return std::string(KernelName(row.param)); });
+                         [](const auto& row) {
+                           return std::string(TranscodeKernelName(row.param));
+                         });
 
 // The model and the hand-written table agree, so that neither is wrong alike with the kernels.
 TEST(Utf8ModelTest, ReadsEveryEdgeCaseAsTheTableSays) {
