@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host_platform.h"
+#include "wide_text_windows.h"
 
 namespace qel::sim {
 namespace {
@@ -26,6 +27,8 @@ LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+}  // namespace
+
 std::wstring Wide(const std::string& utf8) {
   int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(units > 0 ? units : 1), L'\0');
@@ -41,8 +44,6 @@ std::string Utf8(const std::wstring& wide) {
   utf8.resize(utf8.size() - 1);
   return utf8;
 }
-
-}  // namespace
 
 const char* const kPluginFileName = "Qel.dll";
 

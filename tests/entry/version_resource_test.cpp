@@ -6,23 +6,16 @@
 #include <vector>
 
 #include "sim_host.h"
+#include "wide_text_windows.h"
 
 namespace qel {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(units > 0 ? units : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), units);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
 
 // Reads Qel.dll's version information the way Explorer's properties sheet does.
 class VersionResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring path = Wide(sim::PluginBesideProgram());
+    const std::wstring path = sim::Wide(sim::PluginBesideProgram());
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     ASSERT_NE(size, 0u) << "no version information, error " << GetLastError();
