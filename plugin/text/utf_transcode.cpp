@@ -116,9 +116,10 @@ const TranscodeKernelTable* KernelsOf(TranscodeKernel kernel) noexcept {
     return 0;
   }
   const Utf8Outcome done = Kernels().utf8_to_utf16(source, length, target);
-  *read_whole = done.stop == 0;
-  if (done.stop != 0) ReportStop(done.stop - 1);
-  return done.units;
+  const uint32_t stop = StopOf(done);
+  *read_whole = stop == 0;
+  if (stop != 0) ReportStop(stop - 1);
+  return UnitsOf(done);
 }
 
 }  // namespace

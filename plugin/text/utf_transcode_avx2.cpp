@@ -122,6 +122,31 @@ QEL_AVX2_INLINE void WidenShort(const uint8_t* bytes, uint32_t count, uint16_t* 
   }
 }
 
+// Copies `count` units, at most 32, in pieces that overlap rather than reach
+// past either end.
+QEL_AVX2_INLINE void CopyShortUnits(const uint16_t* from, uint32_t count, uint16_t* to) noexcept {
+  if (count >= 16) {
+    const __m256i first = Load32(from);
+    const __m256i last = Load32(from + count - 16);
+    Store32(to, first);
+    Store32(to + count - 16, last);
+  } else if (count >= 8) {
+    const __m128i first = Load16(from);
+    const __m128i last = Load16(from + count - 8);
+    Store16(to, first);
+    Store16(to + count - 8, last);
+  } else if (count >= 4) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + count - 4, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + count - 4, &last, sizeof last);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // Bit i set where byte i of the `count` at `at`, 1 to 64, is not ASCII; reads
 // no other byte.
 QEL_AVX2_INLINE uint64_t HighBits(const uint8_t* at, uint32_t count) noexcept {
@@ -589,7 +614,25 @@ QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, uint16_t*& out) 
   }
   // Zeros follow the bytes, so a sequence cut off by the end shows a fault.
   const uint32_t ends = (chunk.starts >> 1) | 0x80000000u;
-  out = Put(chunk, (ends | chunk.thirds) & (0xFFFFFFFFu >> (32 - count)), true, out);
+  // Gathered in a local block first, its stray units included, then copied in
+  // overlapping pieces: fewer branches than storing each part exactly.
+  const uint32_t keep = (ends | chunk.thirds) & (0xFFFFFFFFu >> (32 - count));
+  alignas(32) uint16_t staged[48];
+  uint32_t units = 0;
+  if (count <= 16) {
+    // Bytes 0-7 and 8-15 only.
+    const uint32_t e0 = keep & 0xFF;
+    const uint32_t e1 = keep >> 8;
+    Store16(staged, _mm_shuffle_epi8(_mm256_castsi256_si128(chunk.even_units),
+                                     Load16(ssse3::kCompact.shuffle[e0])));
+    Store16(staged + Count(e0), _mm_shuffle_epi8(_mm256_castsi256_si128(chunk.odd_units),
+                                                 Load16(ssse3::kCompact.shuffle[e1])));
+    units = Count(keep);
+  } else {
+    units = static_cast<uint32_t>(Put(chunk, keep, false, staged) - staged);
+  }
+  CopyShortUnits(staged, units, out);
+  out += units;
   return true;
 }
 
@@ -624,7 +667,7 @@ QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, uint16_t*& out) 
     return StepToEnd(source, length, position, out, target);
   }
   *out = 0;
-  return {static_cast<uint32_t>(out - target), 0};
+  return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
 // Where one step left the conversion, returned in registers.
@@ -670,7 +713,7 @@ struct Stepped {
     if (position == length) break;
   }
   *out = 0;
-  return {static_cast<uint32_t>(out - target), 0};
+  return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
 // Converts fewer than 32 bytes, not all ASCII, as one chunk.
@@ -679,7 +722,105 @@ struct Stepped {
   uint16_t* out = target;
   if (!PutTail(source, length, out)) return StepToEnd(source, length, 0, out, target);
   *out = 0;
-  return {static_cast<uint32_t>(out - target), 0};
+  return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+}
+
+// The unit of the two-byte sequence at `at`, or 0 where it is not one.
+inline uint32_t TwoByteUnit(const uint8_t* at) noexcept {
+  uint16_t pair = 0;  // the lead byte low
+  std::memcpy(&pair, at, sizeof pair);
+  const uint32_t unit = ((pair & 0x1Fu) << 6) | ((pair >> 8) & 0x3Fu);
+  // C0 to DF, then 80 to BF; below U+0080, C0 and C1 are overlong.
+  return (pair & 0xC0E0) == 0x80C0 && unit >= 0x80 ? unit : 0;
+}
+
+// Zeros, then from lane 64 on all ones: the 16 lanes from 64 - n on are n zeros, then ones.
+struct LaneSteps {
+  int16_t lanes[128];
+};
+
+constexpr LaneSteps MakeLaneSteps() {
+  LaneSteps steps{};
+  for (size_t i = 64; i < 128; ++i) steps.lanes[i] = -1;
+  return steps;
+}
+
+alignas(32) constexpr LaneSteps kLaneSteps = MakeLaneSteps();
+
+// Per unit lane: all ones where `o` + the lane's number > `p`, for o < 48 and p < 64.
+QEL_AVX2_INLINE __m256i LanesAfter(uint32_t o, uint32_t p) noexcept {
+  return Load32(kLaneSteps.lanes + 63 + o - p);
+}
+
+// Writes the 16 units from `o` on of a text of ASCII with a two-byte sequence
+// at byte `p` and, where kTwo, another at byte `q`: each from the byte at o,
+// o + 1 or o + 2, the two sequences' own lanes left for the caller.
+template <bool kTwo>
+QEL_AVX2_INLINE void PutFewTwoByteWindow(const uint8_t* source, uint32_t o, uint32_t p, uint32_t q,
+                                         uint16_t* target) noexcept {
+  __m256i lanes =
+      _mm256_blendv_epi8(_mm256_cvtepu8_epi16(Load16(source + o)),
+                         _mm256_cvtepu8_epi16(Load16(source + o + 1)), LanesAfter(o, p));
+  if constexpr (kTwo) {
+    // The second unit lands one lane before its lead byte.
+    lanes = _mm256_blendv_epi8(lanes, _mm256_cvtepu8_epi16(Load16(source + o + 2)),
+                               LanesAfter(o, q - 1));
+  }
+  Store32(target + o, lanes);
+}
+
+// Converts 17 (18 where kTwo) to 64 bytes of ASCII with the two-byte sequence `first` at byte
+// `p` and, where kTwo, `second` at byte `q`, 16 units at a time, the last 16
+// overlapping the ones before, so that nothing is read or written past either end.
+template <bool kTwo>
+QEL_AVX2_INLINE Utf8Outcome PutFewTwoByte(const uint8_t* source, uint32_t length, uint16_t* target,
+                                          uint32_t p, uint32_t first, uint32_t q,
+                                          uint32_t second) noexcept {
+  const uint32_t units = length - (kTwo ? 2 : 1);
+  PutFewTwoByteWindow<kTwo>(source, 0, p, q, target);
+  if (units > 32) PutFewTwoByteWindow<kTwo>(source, 16, p, q, target);
+  if (units > 48) PutFewTwoByteWindow<kTwo>(source, 32, p, q, target);
+  PutFewTwoByteWindow<kTwo>(source, units - 16, p, q, target);
+  target[p] = static_cast<uint16_t>(first);
+  if constexpr (kTwo) target[q - 1] = static_cast<uint16_t>(second);
+  target[units] = 0;
+  return MakeUtf8Outcome(units, 0);
+}
+
+// Converts at most 64 bytes, not all ASCII, with a few sequences among ASCII, whose bits are
+// set in `high`, or as chunks.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertShortMixedRest(const uint8_t* source, uint32_t length,
+                                                             uint16_t* target,
+                                                             uint64_t high) noexcept {
+  // Up to two two-byte sequences or one longer: the steps cost less than a chunk.
+  if (__builtin_popcountll(high) <= 4) {
+    const auto p = static_cast<uint32_t>(__builtin_ctzll(high));
+    const uint64_t rest = high & ~(uint64_t{3} << p);
+    const auto q = static_cast<uint32_t>(__builtin_ctzll(rest | (uint64_t{1} << 63)));
+    // Two pairs of bytes that are not ASCII, the second ending inside the text.
+    if (length >= 18 && q + 1 < length && high == ((uint64_t{3} << p) | (uint64_t{3} << q))) {
+      const uint32_t first = TwoByteUnit(source + p);
+      const uint32_t second = TwoByteUnit(source + q);
+      if (first != 0 && second != 0) {
+        return PutFewTwoByte<true>(source, length, target, p, first, q, second);
+      }
+    }
+    return ConvertFewSequences(source, length, target, high);
+  }
+  return length < 32 ? ConvertShortChunk(source, length, target)
+                     : ConvertChunks(source, length, target);
+}
+
+// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`.
+QEL_AVX2_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
+                                              uint16_t* target, uint64_t high) noexcept {
+  // One accent, as in a path in most European languages: lanes picked, not stepped.
+  const auto p = static_cast<uint32_t>(__builtin_ctzll(high));
+  if (length >= 17 && (high >> p) == 3) {
+    const uint32_t first = TwoByteUnit(source + p);
+    if (first != 0) return PutFewTwoByte<false>(source, length, target, p, first, 0, 0);
+  }
+  return ConvertShortMixedRest(source, length, target, high);
 }
 
 // Up to 64 bytes, the most common texts, without the set-up of the chunks.
@@ -690,14 +831,9 @@ QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   if (high == 0) {
     WidenShort(source, length, target);
     target[length] = 0;
-    return {length, 0};
+    return MakeUtf8Outcome(length, 0);
   }
-  // Up to two two-byte sequences or one longer: the steps cost less than a chunk.
-  if (Count(static_cast<uint32_t>(high)) + Count(static_cast<uint32_t>(high >> 32)) <= 4) {
-    return ConvertFewSequences(source, length, target, high);
-  }
-  return length < 32 ? ConvertShortChunk(source, length, target)
-                     : ConvertChunks(source, length, target);
+  return ConvertShortMixed(source, length, target, high);
 }
 
 // UTF-32.

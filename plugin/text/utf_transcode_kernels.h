@@ -13,12 +13,22 @@
 
 namespace qel {
 
-// What a UTF-8 kernel did, small enough to come back in one register.
-struct Utf8Outcome {
-  uint32_t units;  // written, the terminator not counted
-  uint32_t stop;   // 0 when the input was read whole, else 1 + the offset of the sequence that
-                   // stopped the conversion
-};
+// What a UTF-8 kernel did, as one integer: the units written, the terminator
+// not counted, then from bit 32 on the stop, 0 when the input was read whole,
+// else 1 + the offset of the sequence that stopped the conversion. An integer
+// and not a record, so that the compiler, which splits records into their
+// fields, still sees a kernel's call to another as the tail call it is.
+using Utf8Outcome = uint64_t;
+
+constexpr Utf8Outcome MakeUtf8Outcome(uint32_t units, uint32_t stop) noexcept {
+  return units | (uint64_t{stop} << 32);
+}
+
+constexpr uint32_t UnitsOf(Utf8Outcome outcome) noexcept { return static_cast<uint32_t>(outcome); }
+
+constexpr uint32_t StopOf(Utf8Outcome outcome) noexcept {
+  return static_cast<uint32_t>(outcome >> 32);
+}
 
 struct TranscodeKernelTable {
   TranscodeKernel kernel;
@@ -34,7 +44,7 @@ struct TranscodeKernelTable {
 inline Utf8Outcome Close(const Utf8Cursor& cursor, const uint16_t* target) noexcept {
   *cursor.out = 0;
   const uint32_t stop = cursor.position == cursor.length ? 0 : cursor.position + 1;
-  return {static_cast<uint32_t>(cursor.out - target), stop};
+  return MakeUtf8Outcome(static_cast<uint32_t>(cursor.out - target), stop);
 }
 
 // The table entry for a kernel that converts from a cursor: true at the end of the

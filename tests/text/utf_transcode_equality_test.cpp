@@ -207,6 +207,35 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
   }
 }
 
+// Texts of up to 64 bytes take their own paths by how many bytes are not ASCII
+// and where they stand: two sequences, either of them flawed, at every pair of places.
+TEST_P(TranscodeEqualityTest, Utf8TwoSequencesAtEveryPairOfPlacesInShortAscii) {
+  // clang-format off
+  const Bytes pieces[] = {
+      {0xC3, 0xB1}, {0xC2, 0x80}, {0xDF, 0xBF}, {0xC1, 0xBF}, {0xC3, 0x41}, {0xC3, 0xC3},
+      {0xC3}, {0xB1}, {0xE2, 0x82, 0xAC}, {0xEF, 0xBB, 0xBF},
+  };
+  // clang-format on
+  for (size_t size : {15, 16, 31, 38, 47, 62}) {
+    const Bytes ascii = Fill(Filler::kAscii, size);
+    for (const Bytes& first : pieces) {
+      for (const Bytes& second : pieces) {
+        for (size_t p = 0; p <= size; ++p) {
+          for (size_t q = p; q <= size; ++q) {
+            Bytes input(ascii.begin(), ascii.begin() + static_cast<ptrdiff_t>(p));
+            input.insert(input.end(), first.begin(), first.end());
+            input.insert(input.end(), ascii.begin() + static_cast<ptrdiff_t>(p),
+                         ascii.begin() + static_cast<ptrdiff_t>(q));
+            input.insert(input.end(), second.begin(), second.end());
+            input.insert(input.end(), ascii.begin() + static_cast<ptrdiff_t>(q), ascii.end());
+            ASSERT_TRUE(Utf8Matches(input)) << "at " << p << " and " << q << " of " << size;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_P(TranscodeEqualityTest, Utf8KuhnStressTest) {
   const std::string path = std::string(QEL_SHARED_DATA_DIR) + "/UTF-8-test.txt";
   const std::optional<std::string> bytes = testing::FileBytes(path);
