@@ -178,8 +178,14 @@ void Register(const Settings& settings, const Row& row, Peer peer, Body body, Ar
 
 int Run(int argc, char** argv) {
   const Settings settings = TakeOwnFlags(&argc, argv);
-  benchmark::Initialize(&argc, argv, PrintHelp);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Repetitions run in a random order by default, so that a slow spell of a shared machine falls
+  // on every row alike rather than on one; a later flag can turn it off.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc + 1);
+  args.insert(args.begin() + 1, interleave);
+  int count = argc + 1;
+  benchmark::Initialize(&count, args.data(), PrintHelp);
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   const IconvSession iconv;
   if (!iconv.is_open()) {
     std::fprintf(stderr, "qel_bench: iconv cannot convert UTF-8 to UTF-16LE here\n");
