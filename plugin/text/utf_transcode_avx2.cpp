@@ -442,10 +442,10 @@ QEL_AVX2_INLINE Chunk Look(__m256i bytes, __m256i before) noexcept {
     thirds = Mask(at_third);
     fourths = Mask(at_fourth);
   }
-  // U+FEFF and U+FFFE: the low and high bytes FF and FE either way round, at
-  // an end; the last byte counts as one, since what runs on past it is a fault.
-  const __m256i mark = _mm256_and_si256(Equal(_mm256_and_si256(low, high), 0xFE),
-                                        Equal(_mm256_or_si256(low, high), 0xFF));
+  // U+FEFF and U+FFFE, and with them the rare U+FEFE and U+FFFF: the low and
+  // high bytes each FE or FF, at an end; the last byte counts as one, since
+  // what runs on past it is a fault.
+  const __m256i mark = Equal(_mm256_and_si256(low, high), 0xFE);
   if ((Mask(mark) & ((starts >> 1) | 0x80000000u) & ~fourths) != 0) return for_steps;
   // Bits 5 and 4 of a lead mark E0 and F0 and above.
   const uint32_t three_up_leads = leads & Mask(_mm256_slli_epi16(bytes, 2));
