@@ -117,8 +117,13 @@ QEL_AVX2_INLINE void WidenShort(const uint8_t* bytes, uint32_t count, uint16_t* 
   } else if (count >= 4) {
     Widen4(bytes, units);
     Widen4(bytes + count - 4, units + count - 4);
-  } else {
-    for (uint32_t i = 0; i < count; ++i) units[i] = bytes[i];
+  } else if (count >= 2) {
+    const uint32_t first = bytes[0] | (uint32_t{bytes[1]} << 16);
+    const uint32_t last = bytes[count - 2] | (uint32_t{bytes[count - 1]} << 16);
+    std::memcpy(units, &first, sizeof first);
+    std::memcpy(units + count - 2, &last, sizeof last);
+  } else if (count == 1) {
+    units[0] = bytes[0];
   }
 }
 
@@ -604,8 +609,9 @@ QEL_AVX2_INLINE bool PutThreeByteRun(const uint8_t* source, uint32_t length, uin
 
 // Converts `count` bytes, 1 to 31, from a sequence start to the end of the
 // input; false, writing nothing, where only the scalar step can.
-QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, uint16_t*& out) noexcept {
-  const Chunk chunk = Look(LoadShort(at, count), _mm256_setzero_si256());
+QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, __m256i bytes,
+                             uint16_t*& out) noexcept {
+  const Chunk chunk = Look(bytes, _mm256_setzero_si256());
   if (chunk.kind == ChunkKind::kForSteps) return false;
   if (chunk.kind == ChunkKind::kAscii) {
     WidenShort(at, count, out);
@@ -663,7 +669,8 @@ QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, uint16_t*& out) 
     }
     if (!Utf8StepsUntil(position + 32, cursor, position, out)) return Close(cursor, target);
   }
-  if (position != length && !PutTail(source + position, length - position, out)) {
+  if (position != length && !PutTail(source + position, length - position,
+                                     LoadShort(source + position, length - position), out)) {
     return StepToEnd(source, length, position, out, target);
   }
   *out = 0;
@@ -716,19 +723,18 @@ struct Stepped {
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-// Converts fewer than 32 bytes, not all ASCII, as one chunk.
+// Converts fewer than 32 bytes, not all ASCII, as one chunk: `bytes`, as LoadShort gave them.
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertShortChunk(const uint8_t* source, uint32_t length,
-                                                         uint16_t* target) noexcept {
+                                                         uint16_t* target, __m256i bytes) noexcept {
   uint16_t* out = target;
-  if (!PutTail(source, length, out)) return StepToEnd(source, length, 0, out, target);
+  if (!PutTail(source, length, bytes, out)) return StepToEnd(source, length, 0, out, target);
   *out = 0;
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
 // The unit of the two-byte sequence at `at`, or 0 where it is not one.
 inline uint32_t TwoByteUnit(const uint8_t* at) noexcept {
-  uint16_t pair = 0;  // the lead byte low
-  std::memcpy(&pair, at, sizeof pair);
+  const uint32_t pair = at[0] | (uint32_t{at[1]} << 8);
   const uint32_t unit = ((pair & 0x1Fu) << 6) | ((pair >> 8) & 0x3Fu);
   // C0 to DF, then 80 to BF; below U+0080, C0 and C1 are overlong.
   return (pair & 0xC0E0) == 0x80C0 && unit >= 0x80 ? unit : 0;
@@ -807,7 +813,7 @@ QEL_AVX2_INLINE Utf8Outcome PutFewTwoByte(const uint8_t* source, uint32_t length
     }
     return ConvertFewSequences(source, length, target, high);
   }
-  return length < 32 ? ConvertShortChunk(source, length, target)
+  return length < 32 ? ConvertShortChunk(source, length, target, LoadShort(source, length))
                      : ConvertChunks(source, length, target);
 }
 
@@ -823,10 +829,25 @@ QEL_AVX2_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t le
   return ConvertShortMixedRest(source, length, target, high);
 }
 
+// Converts 1 to 31 bytes, loaded once for the look at ASCII and for the chunk.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertUnder32(const uint8_t* source, uint32_t length,
+                                                      uint16_t* target) noexcept {
+  const __m256i bytes = LoadShort(source, length);
+  const uint32_t high = Mask(bytes);
+  if (high == 0) {
+    WidenShort(source, length, target);
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
+  }
+  if (Count(high) > 4) return ConvertShortChunk(source, length, target, bytes);
+  return ConvertShortMixed(source, length, target, high);
+}
+
 // Up to 64 bytes, the most common texts, without the set-up of the chunks.
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                  uint16_t* target) noexcept {
   if (length > 64) return ConvertChunks(source, length, target);
+  if (length < 32) return ConvertUnder32(source, length, target);
   const uint64_t high = HighBits(source, length);
   if (high == 0) {
     WidenShort(source, length, target);
