@@ -152,27 +152,11 @@ QEL_AVX2_INLINE void CopyShortUnits(const uint16_t* from, uint32_t count, uint16
   }
 }
 
-// Bit i set where byte i of the `count` at `at`, 1 to 64, is not ASCII; reads
+// Bit i set where byte i of the `count` at `at`, 32 to 64, is not ASCII; reads
 // no other byte.
 QEL_AVX2_INLINE uint64_t HighBits(const uint8_t* at, uint32_t count) noexcept {
-  if (count >= 32) {
-    const uint64_t last = Mask(Load32(at + count - 32));
-    return Mask(Load32(at)) | (last << (count - 32));
-  }
-  if (count >= 16) {
-    const auto last = static_cast<uint64_t>(_mm_movemask_epi8(Load16(at + count - 16)));
-    return static_cast<uint64_t>(_mm_movemask_epi8(Load16(at))) | (last << (count - 16));
-  }
-  if (count >= 8) {
-    const auto eight = [](const uint8_t* from) {
-      return static_cast<uint64_t>(_mm_movemask_epi8(
-          _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(from)))));
-    };
-    return eight(at) | (eight(at + count - 8) << (count - 8));
-  }
-  uint64_t bits = 0;
-  for (uint32_t i = 0; i < count; ++i) bits |= static_cast<uint64_t>(at[i] >> 7) << i;
-  return bits;
+  const uint64_t last = Mask(Load32(at + count - 32));
+  return Mask(Load32(at)) | (last << (count - 32));
 }
 
 QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
@@ -794,7 +778,7 @@ QEL_AVX2_INLINE Utf8Outcome PutFewTwoByte(const uint8_t* source, uint32_t length
 }
 
 // Converts at most 64 bytes, not all ASCII, with a few sequences among ASCII, whose bits are
-// set in `high`, or as chunks.
+// set in `high`, or as chunks (texts under 32 bytes with more come as one chunk, not here).
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertShortMixedRest(const uint8_t* source, uint32_t length,
                                                              uint16_t* target,
                                                              uint64_t high) noexcept {
@@ -813,8 +797,7 @@ QEL_AVX2_INLINE Utf8Outcome PutFewTwoByte(const uint8_t* source, uint32_t length
     }
     return ConvertFewSequences(source, length, target, high);
   }
-  return length < 32 ? ConvertShortChunk(source, length, target, LoadShort(source, length))
-                     : ConvertChunks(source, length, target);
+  return ConvertChunks(source, length, target);
 }
 
 // Converts at most 64 bytes, not all ASCII, whose bits are set in `high`.
