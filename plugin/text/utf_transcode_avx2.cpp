@@ -812,16 +812,20 @@ QEL_AVX2_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t le
   return ConvertShortMixedRest(source, length, target, high);
 }
 
+// Converts `length` bytes of ASCII, at most 64, and writes the terminator.
+QEL_AVX2_INLINE Utf8Outcome PutAscii(const uint8_t* source, uint32_t length,
+                                     uint16_t* target) noexcept {
+  WidenShort(source, length, target);
+  target[length] = 0;
+  return MakeUtf8Outcome(length, 0);
+}
+
 // Converts 1 to 31 bytes, loaded once for the look at ASCII and for the chunk.
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertUnder32(const uint8_t* source, uint32_t length,
                                                       uint16_t* target) noexcept {
   const __m256i bytes = LoadShort(source, length);
   const uint32_t high = Mask(bytes);
-  if (high == 0) {
-    WidenShort(source, length, target);
-    target[length] = 0;
-    return MakeUtf8Outcome(length, 0);
-  }
+  if (high == 0) return PutAscii(source, length, target);
   if (Count(high) > 4) return ConvertShortChunk(source, length, target, bytes);
   return ConvertShortMixed(source, length, target, high);
 }
@@ -832,11 +836,7 @@ QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   if (length > 64) return ConvertChunks(source, length, target);
   if (length < 32) return ConvertUnder32(source, length, target);
   const uint64_t high = HighBits(source, length);
-  if (high == 0) {
-    WidenShort(source, length, target);
-    target[length] = 0;
-    return MakeUtf8Outcome(length, 0);
-  }
+  if (high == 0) return PutAscii(source, length, target);
   return ConvertShortMixed(source, length, target, high);
 }
 
