@@ -1,5 +1,7 @@
 #include "services/plugin_state.h"
 
+#include "abi/host_versions.h"
+
 namespace qel {
 namespace {
 
@@ -18,12 +20,10 @@ uint32_t PluginApiVersion() noexcept { return plugin_api_version; }
 const char* PluginIdentity() noexcept { return plugin_identity; }
 
 uint32_t ApiVersionForHost(double version) noexcept {
-  // First matching row wins; each bound is inclusive.
-  if (version >= 2013.04) return 13;
-  if (version >= 2013.03) return 12;
-  if (version >= 2013.0) return 11;
-  if (version >= 2012.0) return 10;
-  return 9;
+  for (const ApiVersionStep& step : kApiVersionSteps) {
+    if (version >= step.first_host) return step.api_version;
+  }
+  return kApiVersionOfOldestHosts;
 }
 
 void StoreHostResolver(Resolver resolver) noexcept { host_resolver = resolver; }
