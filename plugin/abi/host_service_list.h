@@ -3,6 +3,8 @@
 
 // Every service the host offers the plug-in, as X(name, result, parameters, found): the name the
 // plug-in asks for, the C signature both sides compile against, and where the plug-in finds it.
+// A row that the plug-in calls on some hosts only is marked with the versions of
+// abi/host_versions.h that choose.
 
 #include <cstdint>
 
@@ -28,15 +30,24 @@ constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
 
 // clang-format off
 #define QEL_HOST_SERVICES(X)                                                                      \
+  /* Its answer is what each version of abi/host_versions.h is compared with. */                  \
   X(REALGetRBVersion, double, (), kResolver)                                                      \
+  /* Told the interface version of kApiVersionSteps that the host reaches. */                     \
   X(RegisterPluginVersion, void, (uint32_t), kResolver)                                           \
+  /* Registered flags change at kFirstHostWithConsoleSafe and kFirstHostWithTargets. */           \
   X(PluginRegisterClass, void, (ClassDefinition*), kResolver)                                     \
+  /* Below kFirstHostWithModules and from kFirstHostWithoutModules on. */                         \
   X(PluginRegisterClassExtension, void, (ClassDefinition*), kResolver)                            \
+  /* Below kFirstHostWithModules and from kFirstHostWithoutModules on. */                         \
   X(PluginRegisterMethod, void, (MethodDefinition*), kResolver)                                   \
+  /* From kFirstHostWithModules up to, not including, kFirstHostWithoutModules. */                \
   X(PluginRegisterModule, void, (ModuleDefinition*), kResolver)                                   \
+  /* Below kFirstHostBuildingWithEncoding. */                                                     \
   X(REALBuildString, HostString, (const void*, uint32_t), kResolver)                              \
+  /* From kFirstHostBuildingWithEncoding on; UTF-32 from kFirstHostTakingUtf32. */                \
   X(REALBuildStringWithEncoding, HostString, (const void*, uint32_t, TextEncoding), kResolver)    \
   X(REALConvertString, HostString, (HostString, TextEncoding), kResolver)                         \
+  /* Below kFirstHostBuildingWithEncoding, after REALBuildString. */                              \
   X(REALSetStringEncoding, void, (HostString, TextEncoding), kResolver)                           \
   X(REALGetStringEncoding, TextEncoding, (HostString), kResolver)                                 \
   X(PluginGetStringData, HostBooleanWord, (HostString, TextEncoding, StringData*), kResolver)     \

@@ -21,7 +21,7 @@ constexpr MemberFlags kScopePublic = 0x20;
 constexpr MemberFlags kScopeProtected = 0x40;
 constexpr MemberFlags kScopePrivate = 0x80;
 
-// Targets, known to hosts from 2020.02 on.
+// Targets, known to hosts from kFirstHostWithTargets on.
 constexpr MemberFlags kTargetDesktop = 0x100;
 constexpr MemberFlags kTargetConsole = 0x200;
 constexpr MemberFlags kTargetWeb = 0x400;

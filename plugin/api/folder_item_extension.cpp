@@ -24,7 +24,8 @@ HostObject VolumeInformationKVX(HostObject folder_item) noexcept {
   return nullptr;
 }
 
-// The Windows shell's description of the file's type; nil when it has none or there is no path.
+// The system's description of the file's type (the Windows shell's; on Linux the desktop's, through
+// GIO); nil when it has none or there is no path.
 HostString KindKVX(HostObject folder_item) noexcept {
   if (folder_item == nullptr) {
     RaiseHostException("NilObjectException", "folderitem is nil");

@@ -11,10 +11,10 @@ namespace {
 
 constexpr size_t kMessageBufferBytes = 4096;
 
-const char* const message_prefix = "KVX Debug: ";
+constexpr const char* kMessagePrefix = "KVX Debug: ";
 
 // Plain byte: read and written without a lock, as the host calls on one thread.
-uint8_t debugging = 0;
+uint8_t g_debugging = 0;
 
 const AttributeEntry kHiddenAttribute[] = {{"Hidden", ""}};
 
@@ -31,23 +31,23 @@ void WriteDebugMessage(const char* format, ...) noexcept {
 
 }  // namespace
 
-void LogMessage(const char* text) noexcept { WriteDebugMessage("%s%s", message_prefix, text); }
+void LogMessage(const char* text) noexcept { WriteDebugMessage("%s%s", kMessagePrefix, text); }
 
 void LogMessageText(const char* text, const char* detail) noexcept {
-  WriteDebugMessage("%s%s %s", message_prefix, text, detail);
+  WriteDebugMessage("%s%s %s", kMessagePrefix, text, detail);
 }
 
 void LogMessageNumber(const char* text, uint32_t number) noexcept {
-  WriteDebugMessage("%s%s %u", message_prefix, text, static_cast<unsigned int>(number));
+  WriteDebugMessage("%s%s %u", kMessagePrefix, text, static_cast<unsigned int>(number));
 }
 
 void LogMessageCount(const char* text, uint64_t count) noexcept {
-  WriteDebugMessage("%s%s %llu", message_prefix, text, static_cast<unsigned long long>(count));
+  WriteDebugMessage("%s%s %llu", kMessagePrefix, text, static_cast<unsigned long long>(count));
 }
 
-void SetDebugging(uint8_t on) noexcept { debugging = on != 0 ? 1 : 0; }
+void SetDebugging(uint8_t on) noexcept { g_debugging = on != 0 ? 1 : 0; }
 
-bool IsDebugging() noexcept { return debugging != 0; }
+bool IsDebugging() noexcept { return g_debugging != 0; }
 
 // clang-format off
 PropertyDefinition DebuggingProperty = {

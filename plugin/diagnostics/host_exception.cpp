@@ -1,10 +1,12 @@
 #include "diagnostics/host_exception.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "platform/zeroed_block.h"
 #include "services/host_services.h"
 #include "services/scoped_host_object.h"
 #include "services/scoped_host_string.h"
@@ -13,8 +15,8 @@
 namespace qel {
 namespace {
 
-// Long enough for any head and a generous description; longer ones are cut.
-constexpr size_t kMessageBytes = 1024;
+// Where no memory can be had for the message, it is composed in this many bytes, cut if longer.
+constexpr size_t kFallbackMessageBytes = 1024;
 
 struct Translation {
   const char* head;
@@ -71,12 +73,18 @@ void RaiseOutOfBounds(const char* text) noexcept {
 void TranslateStdException(const std::exception& e) noexcept {
   const char* description = e.what();
   const Translation row = TranslationFor(e);
-  // Composed in place: a failure that began as a shortage of memory must not need more.
-  char message[kMessageBytes];
-  if (description != nullptr && description[0] != '\0') {
-    std::snprintf(message, sizeof message, "%s: %s", row.head, description);
+  const bool described = description != nullptr && description[0] != '\0';
+  // The head, then ": " and the whole description, or "." where there is none; and the terminator.
+  const size_t bytes = std::strlen(row.head) + (described ? 2 + std::strlen(description) : 1) + 1;
+  ZeroedBlock composed(static_cast<int64_t>(bytes));
+  // A failure that began as a shortage of memory may find none: the frame's buffer then serves.
+  char fallback[kFallbackMessageBytes];
+  char* message = composed ? static_cast<char*>(composed.get()) : fallback;
+  const size_t room = composed ? bytes : sizeof fallback;
+  if (described) {
+    std::snprintf(message, room, "%s: %s", row.head, description);
   } else {
-    std::snprintf(message, sizeof message, "%s.", row.head);
+    std::snprintf(message, room, "%s.", row.head);
   }
   if (row.class_name == nullptr) {
     RaiseOutOfBounds(message);

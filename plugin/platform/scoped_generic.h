@@ -1,6 +1,8 @@
 #ifndef QEL_PLATFORM_SCOPED_GENERIC_H_
 #define QEL_PLATFORM_SCOPED_GENERIC_H_
 
+#include <cassert>
+
 namespace qel {
 
 // Owns one T for the span of a scope and frees it once, however the scope is left, unless
@@ -22,8 +24,10 @@ class ScopedGeneric {
   T get() const noexcept { return value_; }
   explicit operator bool() const noexcept { return value_ != Traits::InvalidValue(); }
 
-  // Frees what is held, then holds `value`, which must not be what is held.
+  // Frees what is held, then holds `value`. Resetting to the value held would free it and keep
+  // it: a wrong call, on which debug builds abort.
   void Reset(T value = Traits::InvalidValue()) noexcept {
+    assert(value == Traits::InvalidValue() || value != value_);
     if (value_ != Traits::InvalidValue()) traits_.Free(value_);
     value_ = value;
   }

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
+#include "abi/host_versions.h"
 #include "services/host_services.h"
 #include "services/plugin_state.h"
 
 namespace qel {
 namespace {
 
-constexpr double kFirstHostWithTargets = 2020.02;
-constexpr double kFirstHostWithConsoleSafe = 2010.029;
 // The targets the rewriting looks at: a word that adds the web target is left as it is.
 constexpr MemberFlags kTestedTargets = kDesktopAndConsoleTargets | kTargetWeb;
 

@@ -7,8 +7,9 @@
 
 namespace qel {
 
-// Adds the record's methods to the host class it names: as a generated module of
-// "extends" methods on hosts from 2013.0 up to 3000.0, as a class extension on the others.
+// Adds the record's methods to the host class it names: as a generated module of "extends"
+// methods on hosts from kFirstHostWithModules up to kFirstHostWithoutModules, as a class
+// extension on the others.
 void RegisterClassExtension(ClassDefinition* record) noexcept;
 
 constexpr uint64_t kDeclarationBytes = 1000;

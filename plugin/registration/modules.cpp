@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abi/host_versions.h"
 #include "diagnostics/debug_log.h"
 #include "platform/platform.h"
 #include "platform/scoped_text_copy.h"
@@ -50,7 +51,7 @@ void CompleteModule(ModuleDefinition& record) noexcept {
 
 bool HostVersionUsesModules() noexcept {
   const double version = HostVersion();
-  return version >= 2013.0 && version < 3000.0;
+  return version >= kFirstHostWithModules && version < kFirstHostWithoutModules;
 }
 
 ModuleDefinition* CurrentModule() noexcept { return current_module; }

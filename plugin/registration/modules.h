@@ -11,12 +11,13 @@ namespace qel {
 // Completes a module record (flag defaults, version) and hands it to the host.
 void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept;
 
-// Global methods: a generated module on hosts from 2013.0 up to 3000.0, one by
-// one on the others.
+// Global methods: a generated module on hosts from kFirstHostWithModules up to
+// kFirstHostWithoutModules, one by one on the others.
 void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept;
 
-// True for host versions from 2013.0 up to 3000.0, where generated modules carry what the host
-// would otherwise register directly; whether the host offers PluginRegisterModule is asked apart.
+// True for host versions from kFirstHostWithModules up to kFirstHostWithoutModules, where
+// generated modules carry what the host would otherwise register directly; whether the host
+// offers PluginRegisterModule is asked apart.
 bool HostVersionUsesModules() noexcept;
 
 // The module record the host was last given; null when the last one asked for could not be

@@ -37,7 +37,7 @@ template <Service service>
 using Fn = typename Listed<service>::Fn;
 
 // One address-sized word each, written whole; never cleared outside tests.
-void* slots[kServiceCount] = {};
+void* g_slots[kServiceCount] = {};
 
 // The resolver's answer, asked each time. A missing resolver is a missing service.
 void* Resolve(Service service) noexcept {
@@ -55,19 +55,19 @@ Fn<service> Ask() noexcept {
 template <Service service>
 Fn<service> Bind() noexcept {
   static_assert(Listed<service>::kFound == FoundThrough::kResolver);
-  if (slots[service] == nullptr) slots[service] = Resolve(service);
-  return reinterpret_cast<Fn<service>>(slots[service]);
+  if (g_slots[service] == nullptr) g_slots[service] = Resolve(service);
+  return reinterpret_cast<Fn<service>>(g_slots[service]);
 }
 
 // Asks REALLoadGlobalMethod while the slot is null.
 template <Service service>
 Fn<service> BindGlobalMethod(const char* declaration) noexcept {
   static_assert(Listed<service>::kFound == FoundThrough::kGlobalMethod);
-  if (slots[service] == nullptr) {
+  if (g_slots[service] == nullptr) {
     Fn<kREALLoadGlobalMethod> load = Bind<kREALLoadGlobalMethod>();
-    slots[service] = load != nullptr ? load(nullptr, declaration) : nullptr;
+    g_slots[service] = load != nullptr ? load(nullptr, declaration) : nullptr;
   }
-  return reinterpret_cast<Fn<service>>(slots[service]);
+  return reinterpret_cast<Fn<service>>(g_slots[service]);
 }
 
 // Only the lowest byte of the host's word counts; the rest is noise.
@@ -195,7 +195,7 @@ const char* CStringOfHostString(HostString s, uint64_t* length) noexcept {
 }
 
 void ResetHostServicesForTesting() noexcept {
-  for (void*& slot : slots) slot = nullptr;
+  for (void*& slot : g_slots) slot = nullptr;
 }
 
 }  // namespace qel

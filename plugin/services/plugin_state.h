@@ -14,7 +14,7 @@ double HostVersion() noexcept;          // 0.0 until the host has answered
 uint32_t PluginApiVersion() noexcept;   // 15 until the entry has run
 const char* PluginIdentity() noexcept;  // the short name, once recorded
 
-// The plug-in interface version a host of this version speaks (9 to 13).
+// The plug-in interface version a host of this version speaks, by kApiVersionSteps.
 uint32_t ApiVersionForHost(double host_version) noexcept;
 
 // Written by the entry only.

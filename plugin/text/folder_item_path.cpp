@@ -9,27 +9,20 @@
 #include "text/rb_text.h"
 
 namespace qel {
+
 FolderItemPath::FolderItemPath(HostObject folder_item) noexcept : folder_item_(folder_item) {
   if (folder_item_ != nullptr && REALLockObject(folder_item_)) item_lock_.Reset(folder_item_);
 }
 
-FolderItemPath::~FolderItemPath() {
-  item_lock_.Reset();
-  folder_item_ = nullptr;
-  path_string_.Reset();
-  utf16_path_.Reset();
-}
-
 const uint16_t* FolderItemPath::UnixFilePathUTF16() noexcept {
-  if (!utf16_path_) {
-    if (folder_item_ != nullptr) {
-      if (IsDebugging()) LogMessage("UnixFilePathUTF16 file...");
-      utf16_path_.Reset(FolderItemToUTF16Path(folder_item_));
-    } else {
-      if (IsDebugging()) LogMessage("UnixFilePathUTF16 path...");
-      utf16_path_.Reset(PathStringToUTF16Copy(path_string_.get()));
-    }
+  if (utf16_path_) return static_cast<const uint16_t*>(utf16_path_.get());
+  if (folder_item_ == nullptr) {
+    // A nil item: no path to give, and a debug line of its own.
+    if (IsDebugging()) LogMessage("UnixFilePathUTF16 path...");
+    return nullptr;
   }
+  if (IsDebugging()) LogMessage("UnixFilePathUTF16 file...");
+  utf16_path_.Reset(FolderItemToUTF16Path(folder_item_));
   return static_cast<const uint16_t*>(utf16_path_.get());
 }
 

@@ -6,7 +6,6 @@
 #include "abi/handles.h"
 #include "platform/zeroed_block.h"
 #include "services/scoped_host_object.h"
-#include "services/scoped_host_string.h"
 
 namespace qel {
 
@@ -15,18 +14,17 @@ namespace qel {
 class FolderItemPath {
  public:
   explicit FolderItemPath(HostObject folder_item) noexcept;
-  ~FolderItemPath();
   FolderItemPath(const FolderItemPath&) = delete;
   FolderItemPath& operator=(const FolderItemPath&) = delete;
 
-  // Null when no path can be had; a later call then tries again.
+  // The item's path as the host gives it, whatever the name says: a Windows path in the DLL.
+  // Null for a nil item, and when no path can be had; a later call then tries again.
   const uint16_t* UnixFilePathUTF16() noexcept;
 
  private:
   HostObject folder_item_;
-  ScopedHostObject item_lock_;    // the item, while locked
-  ScopedHostString path_string_;  // a path given as a string instead of an item
   ScopedZeroed<void> utf16_path_;
+  ScopedHostObject item_lock_;  // the item, while locked; declared last, so unlocked first
 };
 
 // A new zeroed block holding the item's path as UTF-16 and four zero units,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "abi/host_versions.h"
 #include "diagnostics/debug_log.h"
 #include "diagnostics/host_exception.h"
 #include "platform/zeroed_block.h"
@@ -15,8 +16,6 @@ namespace qel {
 namespace {
 
 constexpr int64_t kMaxBuildBytes = 0x7FFFFFFF;
-constexpr double kHostBuildsWithEncoding = 2012.0;
-constexpr double kHostTakesUtf32 = 2013.0;
 // Below this many code values UTF-32 is staged on the stack: two units each and the terminator.
 constexpr uint64_t kStackStagedValues = 200;
 
@@ -28,7 +27,7 @@ bool IsPureAscii(const uint8_t* bytes, uint32_t length) noexcept {
 }
 
 HostString Build(const void* data, uint32_t length, TextEncoding encoding) {
-  if (HostVersion() >= kHostBuildsWithEncoding) {
+  if (HostVersion() >= kFirstHostBuildingWithEncoding) {
     return REALBuildStringWithEncoding(data, length, encoding);
   }
   ScopedHostString s(REALBuildString(data, length));
@@ -43,7 +42,7 @@ HostString BuildAndConvertToUtf8(const void* data, uint32_t length, TextEncoding
 }
 
 HostString BuildFromUtf32(const void* data, uint32_t length) {
-  if (HostVersion() >= kHostTakesUtf32) {
+  if (HostVersion() >= kFirstHostTakingUtf32) {
     return BuildAndConvertToUtf8(data, length, kREALTextEncodingUTF32);
   }
   const uint64_t count = length / 4;  // trailing bytes of a partial value are ignored
@@ -134,7 +133,7 @@ HostString REALBuildUnicodeString(const void* data, int64_t length,
 }
 
 HostString REALBuildUnicodeStringUTF16(const void* data, uint32_t length) {
-  if (HostVersion() >= kHostBuildsWithEncoding) {
+  if (HostVersion() >= kFirstHostBuildingWithEncoding) {
     return BuildAndConvertToUtf8(data, length, kREALTextEncodingUTF16);
   }
   ScopedHostString built(REALBuildString(data, length));

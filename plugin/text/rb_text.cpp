@@ -19,9 +19,6 @@ const char kEmptyBytes[1] = {0};
 const uint16_t kEmptyUtf16[1] = {0};
 const uint32_t kEmptyWide[1] = {0};
 
-constexpr uint16_t kByteOrderMark = 0xFEFF;
-constexpr uint16_t kSwappedByteOrderMark = 0xFFFE;
-
 // UTF-32 and the further Unicode encodings the host numbers like it.
 constexpr bool IsUnicodeFamily(TextEncoding encoding) noexcept {
   return encoding >= 0x0C000100 && encoding <= 0x1C000100 && (encoding & 0x3FFFFFF) == 0x100;
@@ -80,12 +77,11 @@ rbText::~rbText() {
     if (first_guard_ != kGuard) LogMessageCount("Check1 in rbText invalid", first_guard_);
     if (second_guard_ != kGuard) LogMessageCount("Check2 in rbText invalid", second_guard_);
   }
+  // The host gets the string back before any form's record, and the forms in turn from the
+  // first: not the reverse of declaration. The blocks release themselves, unseen by the host.
   string_hold_.Reset();
-  string_ = nullptr;
   for (ScopedHostString& s : form_strings_) s.Reset();
   for (ScopedStringData& record : held_records_) record.Reset();
-  for (ScopedZeroed<void>& block : form_blocks_) block.Reset();
-  Reset();
 }
 
 const uint16_t* rbText::DataUTF16() noexcept {
@@ -103,7 +99,7 @@ bool rbText::StoppedShortUTF16() noexcept {
   return stopped_short_;
 }
 
-// The holders hold nothing here: they start empty, and destruction empties them first.
+// Only construction resets, while the holders still hold nothing.
 void rbText::Reset() noexcept {
   string_ = nullptr;
   for (int form = 0; form < kForms; ++form) MakeEmpty(form);

@@ -40,14 +40,15 @@ class rbText {
   };
 
  private:
-  // The forms a view keeps, one slot each in the arrays below. Forms 0 to 4 hold bytes; 0, 1
-  // and 4 only ever alias the stored bytes of text found clean, and nothing reads them.
-  static constexpr int kFirstByteForm = 0;
-  static constexpr int kSingleByteForm = 2;
-  static constexpr int kUtf8Form = 3;
+  // The forms of the view's model, one slot each in the arrays below. Callers here ask for UTF-16
+  // only, so some slots are never read or stay empty; they are kept for a further form to use.
+  // Forms 0 to 4 hold bytes; 0, 1 and 4 only alias the stored bytes of clean text, with 2 and 3.
+  static constexpr int kFirstByteForm = 0;   // never read, as forms 1 and 4
+  static constexpr int kSingleByteForm = 2;  // read by MakeUTF16, which widens clean text from it
+  static constexpr int kUtf8Form = 3;        // read by MakeUTF16, which decodes UTF-8 from it
   static constexpr int kLastByteForm = 4;
-  static constexpr int kUtf16Form = 5;
-  static constexpr int kWideForm = 6;  // 32-bit units; never filled
+  static constexpr int kUtf16Form = 5;  // what DataUTF16 and LengthUTF16 answer
+  static constexpr int kWideForm = 6;   // 32-bit units; stays empty
   static constexpr int kForms = 7;
 
   void Reset() noexcept;
@@ -62,12 +63,13 @@ class rbText {
   uint64_t first_guard_;
   HostString string_;
   ScopedHostString string_hold_;  // the view's own reference to string_, where it has one
+  // Stay empty: every form here is text the view reads or makes, never a host string of its own.
   ScopedHostString form_strings_[kForms];
   int64_t form_lengths_[kForms];  // in the form's own units; -1 until computed
   const void* form_data_[kForms];
-  ScopedZeroed<void> form_blocks_[kForms];
-  StringData form_records_[kForms];
-  ScopedStringData held_records_[kForms];  // a form's record while it holds host data
+  ScopedZeroed<void> form_blocks_[kForms];  // filled for the UTF-8 and UTF-16 forms only
+  StringData form_records_[kForms];         // filled by the host for those two only
+  ScopedStringData held_records_[kForms];   // a form's record while it holds host data
   TextEncoding encoding_;
   uint32_t kind_;
   bool stopped_short_;  // decoding the UTF-8 form stopped before its end

@@ -9,6 +9,10 @@
 
 namespace qel {
 
+// The byte-order mark, and as it reads with its two bytes swapped.
+constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr uint32_t kSwappedByteOrderMark = 0xFFFE;
+
 // Indexed by a UTF-8 lead byte: the continuation bytes it announces.
 // Continuation bytes map to 0 here; IsLegalUtf8 rejects them as leads.
 extern const uint8_t Utf8TrailCount[256];

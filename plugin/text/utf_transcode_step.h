@@ -16,8 +16,6 @@ constexpr uint32_t kSurrogateCount = 0x800;
 constexpr uint32_t kFirstSupplementary = 0x10000;
 constexpr uint32_t kLastScalarValue = 0x10FFFF;
 constexpr uint16_t kReplacementCharacter = 0xFFFD;
-constexpr uint32_t kByteOrderMark = 0xFEFF;
-constexpr uint32_t kSwappedByteOrderMark = 0xFFFE;
 
 // Writes one code value at `out` and returns the position after it.
 inline uint16_t* PutUtf16(uint32_t value, uint16_t* out) noexcept {

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/allocation_faults.h"
 #include "support/case_name.h"
 #include "support/in_process_plugin.h"
 
@@ -73,11 +74,22 @@ const TranslationCase kTranslationCases[] = {
      "C++ Exception: e"},
     {"NullDescription", Translate(Described<std::exception>(nullptr)), "RuntimeException",
      "C++ Exception."},
-    {"LongDescriptionIsCut", Translate(std::logic_error(std::string(3000, 'x'))),
-     "RuntimeException", "C++ Exception: " + std::string(1023 - 15, 'x')},
+    {"LongDescriptionIsWhole", Translate(std::logic_error(std::string(5000, 'x'))),
+     "RuntimeException", "C++ Exception: " + std::string(5000, 'x')},
 };
 INSTANTIATE_TEST_SUITE_P(Table, TranslateStdExceptionTest, ::testing::ValuesIn(kTranslationCases),
                          testing::CaseName());
+
+// Without memory for the message, it is composed in the frame and cut there.
+TEST(TranslateStdExceptionMemoryTest, LongDescriptionIsCutWhereNoMemoryCanBeHad) {
+  InProcessPlugin plugin;
+  FailAllocationForTesting(AllocationKind::kZeroedBlock, 1);
+  TranslateStdException(std::logic_error(std::string(5000, 'x')));
+  FailAllocationForTesting(AllocationKind::kZeroedBlock, 0);
+  ASSERT_EQ(plugin.host().raised().size(), 1u);
+  EXPECT_EQ(plugin.host().raised()[0].class_name, "RuntimeException");
+  EXPECT_EQ(plugin.host().raised()[0].message, "C++ Exception: " + std::string(1023 - 15, 'x'));
+}
 
 TEST(RaiseHostExceptionTest, ClassTheHostCannotMakeBecomesRuntimeException) {
   sim::HostConfig config;

@@ -74,6 +74,15 @@ TEST_P(ScopedGenericTest, FreesWhatItHoldsExactlyOnce) {
 INSTANTIATE_TEST_SUITE_P(Table, ScopedGenericTest, ::testing::ValuesIn(kHolderCases),
                          testing::CaseName());
 
+TEST(ScopedGenericDeathTest, ResetToTheValueHeldAbortsInDebugBuilds) {
+  EXPECT_DEBUG_DEATH(
+      {
+        Holder holder(7);
+        holder.Reset(7);
+      },
+      "");
+}
+
 TEST(ScopedGenericDefaultTest, HoldsNothing) {
   freed.clear();
   {
