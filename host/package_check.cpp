@@ -20,6 +20,8 @@
 #include "binary_format.h"
 #include "host_platform.h"
 #include "package_layout.h"
+#include "temporary_folder.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
 namespace {
@@ -28,25 +30,6 @@ namespace fs = std::filesystem;
 
 // Long enough for wine to set up a fresh prefix; a plug-in that hangs at start is stopped.
 constexpr int kStartSeconds = 300;
-
-// A folder of our own under the system's temporary folder, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "qel-check-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Outcome {
   bool started = false;
@@ -345,10 +328,7 @@ class Checker {
   static std::string Alike(const BinaryPart& part) {
     std::vector<std::string> alike;
     for (const std::string& name : part.exports) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (lower.find("realpluginmain") != std::string::npos) alike.push_back(name);
+      if (Lower(name).find("realpluginmain") != std::string::npos) alike.push_back(name);
     }
     return alike.empty() ? "" : " (it exports " + Joined(alike) + ")";
   }
@@ -463,7 +443,7 @@ class Checker {
 
   std::string package_;
   PackageCheckOptions options_;
-  Scratch scratch_;
+  TemporaryFolder scratch_{"qel-check"};
   int problems_ = 0;
   int warnings_ = 0;
   std::vector<std::string> passed_;
