@@ -440,6 +440,7 @@ class Checker {
       if (!offered) missing.push_back(name);
     }
     if (!missing.empty()) {
+      // Services that register, by their name: what goes through them never reaches this host.
       std::vector<std::string> registering;
       for (const std::string& name : missing) {
         if (name.find("Register") != std::string::npos) registering.push_back(name);

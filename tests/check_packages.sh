@@ -68,8 +68,9 @@ r="Foreign/Build Resources"
 q="Qel/Build Resources"
 missing="asks for what this host does not offer: REALExampleMissingService"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux/CMakeCache.txt")
-# What the check says of a module record laid out otherwise, and of a service that registers.
+# What the check says of records laid out otherwise, and of a service that registers.
 short_module="module ForeignTools: the record is not laid out as this host reads it (words at +96 to +184 and +196 to +212 not zero); its flags are not compared"
+unknown_flag="class ForeignGauge: the record is not laid out as this host reads it (flags 0x10000 hold bits that no flag has); its flags are not compared"
 unchecked="asks for what this host does not offer: REALExampleMissingService, PluginRegisterDBEngine; what it registers through PluginRegisterDBEngine is not checked"
 
 expect good_linux_part 0 "$(package Foreign.xojo_plugin "$r/Linux x86-64/foreign.so=$so")" \
@@ -112,7 +113,8 @@ expect short_module_record 0 "$(package Foreign.xojo_plugin \
   "$r/Linux x86-64/foreign.so=$linux/foreign_plugin_short_module.so")" \
   "warning: $r/Linux x86-64/foreign.so: $unchecked" \
   "warning: $r/Linux x86-64/foreign.so: $short_module" \
-  "Foreign.xojo_plugin: no problems, 2 warnings" \
+  "warning: $r/Linux x86-64/foreign.so: $unknown_flag" \
+  "Foreign.xojo_plugin: no problems, 3 warnings" \
   "  $r/Linux x86-64/foreign.so: ELF for x86-64, exports REALPluginMain; started, registers 1 class, 1 module, 1 global method; asked for 6 services, 2 not offered"
 
 expect qel_linux_part 0 "$(package Qel.xojo_plugin "$q/Linux x86-64/libQel.so=$linux/libQel.so")" \
@@ -150,7 +152,7 @@ if [ -n "$win64" ]; then
     "$r/Linux x86-64/foreign.so=$linux/foreign_plugin_short_module.so")" \
     "warning: $r/Windows x86-64/foreign.dll: $short_module" \
     "warning: $r/Linux x86-64/foreign.so: $short_module" \
-    "Foreign.xojo_plugin: no problems, 4 warnings" \
+    "Foreign.xojo_plugin: no problems, 6 warnings" \
     "  Windows x86-64 and Linux x86-64 register the same definitions"
 
   # A Windows host without the build's wrapper beside it, and no wine to run it with.

@@ -7,7 +7,8 @@
      FOREIGN_TRUSTS_SERVICE     calls the service without asking whether the host offers it
      FOREIGN_ENTRY_NAME=NAME    exports its entry under another name
      FOREIGN_SHORT_MODULE       also registers a module whose record is shorter than the host's,
-                                and a database engine where the host offers a way to */
+                                and a database engine where the host offers a way to; the
+                                class's flags hold a bit that the host gives no meaning */
 
 #include <stddef.h>
 #include <stdint.h>
@@ -101,6 +102,12 @@ _Static_assert(sizeof(ForeignShortModule) == 96, "short module record");
 #endif
 
 #define FOREIGN_INTERFACE_VERSION 13
+
+#ifdef FOREIGN_SHORT_MODULE
+#define FOREIGN_CLASS_FLAGS 0x10000
+#else
+#define FOREIGN_CLASS_FLAGS 0
+#endif
 #define FOREIGN_STANDARD_ACCESSOR ((ForeignFunction) ~(uintptr_t)0)
 
 /* A long is 4 bytes on Windows and 8 on Linux: the data's size and the offset of Level differ
@@ -152,7 +159,7 @@ static ForeignClass gauge_class = {
     NULL,
     0,
     {0},
-    0,
+    FOREIGN_CLASS_FLAGS,
     0,
     NULL,
     0,
