@@ -93,6 +93,120 @@ std::optional<uint64_t> PeFileOffset(const std::vector<PeSection>& sections, uin
   return std::nullopt;
 }
 
+// The offset held by a resource directory's entry for `id`, or by its first entry when `id` is
+// null; it counts from the start of the resources, its high bit marking a directory.
+std::optional<uint64_t> PeResourceEntry(const Fields& f, uint64_t directory,
+                                        std::optional<uint64_t> id) {
+  const uint64_t named = f.U16(directory + 12);
+  const uint64_t count = named + f.U16(directory + 14);
+  for (uint64_t i = id ? named : 0; i < count && f.Has(directory + 16 + 8 * i, 8); ++i) {
+    const uint64_t entry = directory + 16 + 8 * i;
+    if (!id || f.U32(entry) == *id) return f.U32(entry + 4);
+  }
+  return std::nullopt;
+}
+
+constexpr uint64_t kPeResourceVersion = 16;  // RT_VERSION
+constexpr uint64_t kPeSubdirectory = 0x80000000;
+constexpr uint64_t kFixedFileInfoSignature = 0xFEEF04BD;
+
+// One block of a version resource: length, value length, type, UTF-16 key, then the value and
+// the child blocks, each starting on a 4-byte boundary of the resource.
+struct VersionBlock {
+  std::u16string key;
+  uint64_t value = 0;
+  uint64_t value_size = 0;  // in bytes
+  uint64_t children = 0;
+  uint64_t end = 0;
+};
+
+class VersionResource {
+ public:
+  VersionResource(const Fields& f, uint64_t start) : f_(f), start_(start) {}
+
+  std::optional<VersionBlock> Block(uint64_t at, uint64_t limit) const {
+    const uint64_t length = f_.U16(at);
+    if (length < 6 || at > limit || length > limit - at || !f_.Has(at, length)) return std::nullopt;
+    VersionBlock block;
+    block.end = at + length;
+    uint64_t key = at + 6;
+    for (; key + 2 <= block.end && f_.U16(key) != 0; key += 2) {
+      block.key += static_cast<char16_t>(f_.U16(key));
+    }
+    const bool text = f_.U16(at + 4) == 1;
+    block.value = Aligned(key + 2);
+    block.value_size = f_.U16(at + 2) * (text ? 2 : 1);
+    block.children = Aligned(block.value + block.value_size);
+    if (block.value > block.end) block.value = block.end;
+    if (block.value_size > block.end - block.value) block.value_size = block.end - block.value;
+    return block;
+  }
+
+  // Calls `visit` with each child of `parent`.
+  template <typename Visit>
+  void Children(const VersionBlock& parent, Visit visit) const {
+    for (uint64_t at = parent.children; at < parent.end;) {
+      const std::optional<VersionBlock> child = Block(at, parent.end);
+      if (!child) return;
+      visit(*child);
+      at = Aligned(child->end);
+    }
+  }
+
+  // A text value up to its terminating zero; units beyond ASCII read as '?'.
+  std::string Text(const VersionBlock& block) const {
+    std::string text;
+    for (uint64_t at = block.value; at + 2 <= block.value + block.value_size; at += 2) {
+      const uint64_t unit = f_.U16(at);
+      if (unit == 0) break;
+      text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+  }
+
+ private:
+  uint64_t Aligned(uint64_t at) const { return start_ + ((at - start_ + 3) & ~uint64_t{3}); }
+
+  const Fields& f_;
+  uint64_t start_;
+};
+
+std::string PeVersion(const Fields& f, const std::vector<PeSection>& sections,
+                      uint64_t resources_rva) {
+  const std::optional<uint64_t> resources = PeFileOffset(sections, resources_rva);
+  if (resources_rva == 0 || !resources) return "";
+  // Type, then name, then language: the first version resource in whatever language.
+  std::optional<uint64_t> entry = PeResourceEntry(f, *resources, kPeResourceVersion);
+  for (int level = 0; level < 2 && entry && (*entry & kPeSubdirectory) != 0; ++level) {
+    entry = PeResourceEntry(f, *resources + (*entry & ~kPeSubdirectory), std::nullopt);
+  }
+  if (!entry || (*entry & kPeSubdirectory) != 0) return "";
+  const uint64_t data = *resources + *entry;
+  const std::optional<uint64_t> start = PeFileOffset(sections, f.U32(data));
+  if (!f.Has(data, 8) || !start) return "";
+  const VersionResource resource(f, *start);
+  const std::optional<VersionBlock> root = resource.Block(*start, *start + f.U32(data + 4));
+  if (!root || root->key != u"VS_VERSION_INFO") return "";
+  std::string product;
+  std::string file;
+  resource.Children(*root, [&](const VersionBlock& child) {
+    if (child.key != u"StringFileInfo") return;
+    resource.Children(child, [&](const VersionBlock& table) {
+      resource.Children(table, [&](const VersionBlock& text) {
+        if (text.key == u"ProductVersion" && product.empty()) product = resource.Text(text);
+        if (text.key == u"FileVersion" && file.empty()) file = resource.Text(text);
+      });
+    });
+  });
+  if (!product.empty()) return product;
+  if (!file.empty()) return file;
+  if (root->value_size < 24 || f.U32(root->value) != kFixedFileInfoSignature) return "";
+  const uint64_t high = f.U32(root->value + 16);
+  const uint64_t low = f.U32(root->value + 20);
+  return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+         std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+}
+
 BinaryInfo ReadPe(const Fields& f) {
   BinaryInfo info;
   const uint64_t pe = f.U32(0x3C);
@@ -123,6 +237,7 @@ BinaryInfo ReadPe(const Fields& f) {
     sections.push_back({f.U32(header + 12), virtual_size > raw_size ? virtual_size : raw_size,
                         f.U32(header + 20)});
   }
+  if (directory_count > 2) part.version = PeVersion(f, sections, f.U32(directories + 16));
   part.exports_read = true;
   if (directory_count == 0 || f.U32(directories) == 0) return info;  // exports nothing
   const auto table = PeFileOffset(sections, f.U32(directories));
@@ -151,6 +266,23 @@ BinaryInfo ReadPe(const Fields& f) {
 constexpr uint64_t kElfSharedObject = 3;
 constexpr uint64_t kElfDynamicSymbols = 11;
 
+// The text after the first kElfVersionTag that a printable text and a zero follow.
+std::string ElfVersion(std::string_view bytes) {
+  constexpr size_t kLongest = 64;
+  const std::string_view tag = kElfVersionTag;
+  for (size_t at = bytes.find(tag); at != std::string_view::npos; at = bytes.find(tag, at + 1)) {
+    const size_t start = at + tag.size();
+    size_t end = start;
+    while (end < bytes.size() && end - start <= kLongest && bytes[end] > ' ' && bytes[end] < 0x7F) {
+      ++end;
+    }
+    if (end > start && end - start <= kLongest && end < bytes.size() && bytes[end] == '\0') {
+      return std::string(bytes.substr(start, end - start));
+    }
+  }
+  return "";
+}
+
 BinaryInfo ReadElf(std::string_view bytes) {
   BinaryInfo info;
   const auto word_class = static_cast<uint8_t>(bytes.size() > 5 ? bytes[4] : 0);
@@ -163,6 +295,7 @@ BinaryInfo ReadElf(std::string_view bytes) {
   part.is_library = f.U16(16) == kElfSharedObject;
   part.machine_code = static_cast<uint32_t>(f.U16(18));
   part.machine = MachineOf(kElfMachines, part.machine_code);
+  part.version = ElfVersion(bytes);
   const uint64_t section_table = f.Word(wide ? 0x28 : 0x20, wide);
   const uint64_t entry_size = f.U16(wide ? 0x3A : 0x2E);
   const uint64_t section_count = f.U16(wide ? 0x3C : 0x30);

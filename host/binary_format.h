@@ -2,7 +2,7 @@
 #define QEL_HOST_BINARY_FORMAT_H_
 
 // What a library file is, read from its own headers: PE, ELF, Mach-O or a fat
-// Mach-O; the machine of each part; the names it exports.
+// Mach-O; the machine of each part; the names it exports; the version it declares.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,13 @@ struct BinaryPart {
   bool exports_read = false;  // false when the export table could not be read
   std::vector<std::string> exports;
   std::string error;  // why the part could not be read in full
+  // A PE file's version resource (its ProductVersion, else its FileVersion, else the fixed
+  // product version); in an ELF file the text after kElfVersionTag; empty when none is read.
+  std::string version;
 };
+
+// Marks the version in an ELF library, as `strings` shows it: QEL_VERSION=1.0.0.
+constexpr char kElfVersionTag[] = "QEL_VERSION=";
 
 struct BinaryInfo {
   BinaryFormat format = BinaryFormat::kUnknown;

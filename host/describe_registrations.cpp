@@ -26,6 +26,25 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
+// Offsets as runs of neighbouring words: "+32, +96 to +184 and +196 to +212".
+std::string Offsets(const std::vector<uint32_t>& offsets) {
+  std::vector<std::string> runs;
+  for (size_t first = 0, last = 0; first < offsets.size(); first = ++last) {
+    while (last + 1 < offsets.size() && offsets[last + 1] - offsets[last] <= 8) ++last;
+    runs.push_back("+" + std::to_string(offsets[first]));
+    if (last != first) runs.back() += " to +" + std::to_string(offsets[last]);
+  }
+  std::string text;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+  }
+  return text;
+}
+
+void DescribeHostWords(std::ostream& out, const std::vector<uint32_t>& set) {
+  if (!set.empty()) out << ", HOST WORDS NOT ZERO at " << Offsets(set);
+}
+
 void Describe(std::ostream& out, const PropertyRecord& p, const char* kind) {
   out << "  " << kind << " " << p.name << " as " << p.type << ", flags " << Hex(p.flags)
       << ", getter " << AccessorName(p.getter) << ", setter " << AccessorName(p.setter)
@@ -54,7 +73,7 @@ void Describe(std::ostream& out, const ClassRecord& c, const char* kind) {
   if (c.super_name) out << ", super " << *c.super_name;
   out << ", constructor " << (c.has_constructor ? "yes" : "no") << ", destructor "
       << (c.has_destructor ? "yes" : "no");
-  if (!c.host_words_zero) out << ", HOST WORDS NOT ZERO";
+  DescribeHostWords(out, c.host_words_set);
   out << "\n";
   for (const auto& p : c.properties) Describe(out, p, "property");
   for (const auto& p : c.shared_properties) Describe(out, p, "shared property");
@@ -70,7 +89,7 @@ void Describe(std::ostream& out, const ModuleRecord& m) {
   out << "module " << m.name << "\n";
   out << "  version " << m.version << ", flags " << Hex(m.flags);
   if (m.enumeration_count != 0) out << ", enumerations " << m.enumeration_count;
-  if (!m.host_words_zero) out << ", HOST WORDS NOT ZERO";
+  DescribeHostWords(out, m.host_words_set);
   out << "\n";
   for (const auto& method : m.methods) Describe(out, method, "  ", "method");
   for (const auto& p : m.properties) Describe(out, p, "property");

@@ -15,11 +15,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "abi/member_flags.h"
 #include "binary_format.h"
 #include "host_platform.h"
 #include "package_layout.h"
+#include "temporary_folder.h"
+#include "text_helpers.h"
 
 namespace qel::sim {
 namespace {
@@ -28,25 +32,6 @@ namespace fs = std::filesystem;
 
 // Long enough for wine to set up a fresh prefix; a plug-in that hangs at start is stopped.
 constexpr int kStartSeconds = 300;
-
-// A folder of our own under the system's temporary folder, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "qel-check-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Outcome {
   bool started = false;
@@ -187,18 +172,82 @@ std::string Registered(const Start& start) {
   return Joined(kinds);
 }
 
-// The definitions with what may differ between platforms left out: data sizes and the offsets
-// a standard accessor reads at (a function accessor's parameter stays).
-std::vector<std::string> Comparable(const std::vector<std::string>& definitions) {
+// Every bit to which the host gives a meaning in a flags word.
+constexpr uint32_t kKnownFlags = kPropertyRuntimeOnly | kConsoleSafe | kTargetsGiven | kScopeMask |
+                                 kTargetDesktop | kTargetConsole | kTargetWeb;
+
+constexpr const char* kHostWordsSet = ", HOST WORDS NOT ZERO at ";
+
+// A class or module whose record this host cannot read as its author laid it out.
+struct Unjudged {
+  std::string record;  // its first line: "module ForeignTools"
+  std::string why;
+};
+
+// The classes and modules whose host-owned words are not zero, or whose flags hold bits that
+// no flag has: the words that this host reads as their flags belong to another layout.
+std::vector<Unjudged> UnjudgedRecords(const std::vector<std::string>& definitions) {
+  static const std::regex kFlags(", flags 0x([0-9a-f]+)");
+  std::vector<Unjudged> unjudged;
+  for (size_t i = 0; i + 1 < definitions.size(); ++i) {
+    const std::string& record = definitions[i];
+    const std::string& fields = definitions[i + 1];
+    if ((!StartsWith(record, "class ") && !StartsWith(record, "module ")) ||
+        !StartsWith(fields, "  version ")) {
+      continue;
+    }
+    std::smatch flags;
+    if (const size_t words = fields.find(kHostWordsSet); words != std::string::npos) {
+      unjudged.push_back(
+          {record, "words at " + fields.substr(words + std::strlen(kHostWordsSet)) + " not zero"});
+    } else if (std::regex_search(fields, flags, kFlags) &&
+               (std::stoul(flags[1], nullptr, 16) & ~kKnownFlags) != 0) {
+      unjudged.push_back({record, "flags 0x" + flags[1].str() + " hold bits that no flag has"});
+    }
+  }
+  return unjudged;
+}
+
+// The definitions with what may differ between platforms left out: data sizes, the offsets a
+// standard accessor reads at (a function accessor's parameter stays), and the flags and host
+// words of the records in `unjudged`.
+std::vector<std::string> Comparable(const std::vector<std::string>& definitions,
+                                    const std::set<std::string>& unjudged) {
   static const std::regex kDataSize(", data size [0-9]+");
   static const std::regex kOffset(", parameter [0-9]+");
+  static const std::regex kRecordFlags(", flags 0x[0-9a-f]+|, HOST WORDS NOT ZERO.*$");
   std::vector<std::string> lines;
   for (const std::string& line : definitions) {
     std::string text = std::regex_replace(line, kDataSize, "");
     if (text.find("er standard") != std::string::npos) text = std::regex_replace(text, kOffset, "");
+    if (!lines.empty() && unjudged.count(lines.back()) != 0 && StartsWith(text, "  version ")) {
+      text = std::regex_replace(text, kRecordFlags, "");
+    }
     lines.push_back(text);
   }
   return lines;
+}
+
+// Wine's loader: the program WINE names, as winetricks reads it; else wine on PATH; else where
+// Debian's wine64 puts it. Empty, with what to do in *missing, when there is none.
+std::string FindWine(std::string* missing) {
+  if (const char* named = std::getenv("WINE"); named != nullptr && *named != '\0') {
+    if (access(named, X_OK) == 0) return named;
+    *missing = std::string("WINE names ") + named +
+               ", which is not a program: name wine's loader there, or unset it";
+    return "";
+  }
+  std::vector<fs::path> candidates;
+  std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (!folder.empty()) candidates.push_back(fs::path(folder) / "wine");
+  }
+  candidates.emplace_back("/usr/lib/wine/wine64");
+  for (const fs::path& candidate : candidates) {
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  *missing = "install it (Debian's wine64) or name its loader in WINE";
+  return "";
 }
 
 std::string Trimmed(const std::string& line) {
@@ -252,6 +301,7 @@ class Checker {
       qel::sim::Run({"unzip", "-qq", package_, "-d", unpacked.string()}, scratch_.path() / "unzip");
       for (const PackagePart& part : layout.parts) CheckPart(part, unpacked / part.entry);
     }
+    CompareVersions();
     CompareStarts();
     return Finish();
   }
@@ -270,15 +320,12 @@ class Checker {
 
   int Finish() {
     const std::string name = fs::path(package_).filename().string();
-    if (problems_ == 0) {
-      std::printf("%s: no problems%s\n", name.c_str(),
-                  warnings_ == 0 ? "" : (", " + Plural(warnings_, "warning", "warnings")).c_str());
-      for (const std::string& line : passed_) std::printf("  %s\n", line.c_str());
-      return 0;
-    }
-    std::printf("%s: %s%s\n", name.c_str(), Plural(problems_, "problem", "problems").c_str(),
+    const std::string problems =
+        problems_ == 0 ? "no problems" : Plural(problems_, "problem", "problems");
+    std::printf("%s: %s%s\n", name.c_str(), problems.c_str(),
                 warnings_ == 0 ? "" : (", " + Plural(warnings_, "warning", "warnings")).c_str());
-    return 1;
+    for (const std::string& line : passed_) std::printf("  %s\n", line.c_str());
+    return problems_ == 0 ? 0 : 1;
   }
 
   static std::string Described(BinaryFormat format, const std::vector<BinaryPart>& parts) {
@@ -316,6 +363,8 @@ class Checker {
               Expected(platform));
       return;
     }
+    const std::string version = info.parts.size() == 1 ? info.parts[0].version : "";
+    if (!version.empty()) versions_.emplace_back(platform.folder, version);
     bool exported = true;
     for (const BinaryPart& p : info.parts) {
       const std::string where =
@@ -333,7 +382,9 @@ class Checker {
       }
     }
     if (!exported) return;
-    const std::string checked = part.entry + ": " + found + ", exports " + platform.entry_symbol;
+    const std::string checked = part.entry + ": " + found +
+                                (version.empty() ? "" : ", version " + version) + ", exports " +
+                                platform.entry_symbol;
     if (platform.loader == Loader::kNone) {
       passed_.push_back(checked + "; not started: this machine cannot load it");
       return;
@@ -345,10 +396,7 @@ class Checker {
   static std::string Alike(const BinaryPart& part) {
     std::vector<std::string> alike;
     for (const std::string& name : part.exports) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (lower.find("realpluginmain") != std::string::npos) alike.push_back(name);
+      if (Lower(name).find("realpluginmain") != std::string::npos) alike.push_back(name);
     }
     return alike.empty() ? "" : " (it exports " + Joined(alike) + ")";
   }
@@ -370,8 +418,15 @@ class Checker {
       }
       // The build tree's wrapper runs wine in that tree's own prefix.
       const fs::path wrapper = host.parent_path() / "wine-run";
-      argv = {access(wrapper.c_str(), X_OK) == 0 ? wrapper.string() : "wine", host.string(),
-              "inspect", WindowsPath(file), "--services"};
+      std::string wine = wrapper.string();
+      std::string missing;
+      if (access(wrapper.c_str(), X_OK) != 0) wine = FindWine(&missing);
+      if (wine.empty()) {
+        Warning(part.entry + ": not started: wine not found; " + missing);
+        passed_.push_back(checked + "; not started");
+        return;
+      }
+      argv = {wine, host.string(), "inspect", WindowsPath(file), "--services"};
       how = "started under wine";
     }
     const Outcome outcome = qel::sim::Run(argv, scratch_.path() / "start");
@@ -385,7 +440,21 @@ class Checker {
       if (!offered) missing.push_back(name);
     }
     if (!missing.empty()) {
-      Warning(part.entry + ": asks for what this host does not offer: " + Joined(missing));
+      // Services that register, by their name: what goes through them never reaches this host.
+      std::vector<std::string> registering;
+      for (const std::string& name : missing) {
+        if (name.find("Register") != std::string::npos) registering.push_back(name);
+      }
+      Warning(part.entry + ": asks for what this host does not offer: " + Joined(missing) +
+              (registering.empty() ? ""
+                                   : "; what it registers through " + Joined(registering, " or ") +
+                                         " is not checked"));
+    }
+    for (const Unjudged& record : UnjudgedRecords(start.definitions)) {
+      Warning(part.entry + ": " + record.record +
+              ": the record is not laid out as this host reads it (" + record.why +
+              "); its flags are not compared");
+      unjudged_.insert(record.record);
     }
     passed_.push_back(checked + "; " + how + ", registers " + Registered(start) + "; asked for " +
                       Plural(asked.size(), "service", "services") +
@@ -428,13 +497,28 @@ class Checker {
     return text;
   }
 
+  // A package is one release: every part that declares a version declares the same.
+  void CompareVersions() {
+    std::set<std::string> distinct;
+    std::vector<std::string> listed;
+    for (const auto& [folder, version] : versions_) {
+      distinct.insert(version);
+      listed.push_back(folder + " " + version);
+    }
+    if (distinct.size() > 1) {
+      Warning("the parts carry different versions: " + Joined(listed));
+    } else if (versions_.size() > 1) {
+      passed_.push_back("the parts carry the same version, " + versions_[0].second);
+    }
+  }
+
   // Every started part against the first: what the IDE learns from one part must hold for all.
   void CompareStarts() {
     for (size_t i = 1; i < started_.size(); ++i) {
       const StartedPart& a = started_[0];
       const StartedPart& b = started_[i];
-      const std::vector<std::string> left = Comparable(a.start.definitions);
-      const std::vector<std::string> right = Comparable(b.start.definitions);
+      const std::vector<std::string> left = Comparable(a.start.definitions, unjudged_);
+      const std::vector<std::string> right = Comparable(b.start.definitions, unjudged_);
       const std::string names = std::string(a.platform->folder) + " and " + b.platform->folder;
       if (left == right) {
         passed_.push_back(names + " register the same definitions");
@@ -463,11 +547,13 @@ class Checker {
 
   std::string package_;
   PackageCheckOptions options_;
-  Scratch scratch_;
+  TemporaryFolder scratch_{"qel-check"};
   int problems_ = 0;
   int warnings_ = 0;
   std::vector<std::string> passed_;
   std::vector<StartedPart> started_;
+  std::vector<std::pair<std::string, std::string>> versions_;  // platform folder, version
+  std::set<std::string> unjudged_;  // first lines of records whose flags are not compared
 };
 
 }  // namespace

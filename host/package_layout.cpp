@@ -1,9 +1,10 @@
 #include "package_layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
+
+#include "text_helpers.h"
 
 namespace qel::sim {
 
@@ -60,11 +61,6 @@ std::vector<std::string> Split(const std::string& path) {
     at = slash + 1;
   }
   return parts;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 size_t EditDistance(const std::string& a, const std::string& b) {

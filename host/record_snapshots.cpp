@@ -18,6 +18,20 @@ bool AllZero(const uint64_t (&words)[N]) {
   return std::all_of(std::begin(words), std::end(words), [](uint64_t w) { return w == 0; });
 }
 
+// Adds the offset inside `record` of each `unit` bytes of `field` that are not all zero.
+template <typename Definition, typename Field>
+void AddSetWords(const Definition& record, const Field& field, size_t unit,
+                 std::vector<uint32_t>* offsets) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&record);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
+  for (size_t at = 0; at < sizeof field; at += unit) {
+    const unsigned char* end = bytes + std::min(sizeof field, at + unit);
+    if (std::any_of(bytes + at, end, [](unsigned char b) { return b != 0; })) {
+      offsets->push_back(static_cast<uint32_t>(bytes + at - base));
+    }
+  }
+}
+
 template <typename Record, typename Definition>
 std::vector<Record> SnapshotList(const Definition* list, uint64_t count) {
   std::vector<Record> records;
@@ -72,7 +86,8 @@ ClassRecord Snapshot(const ClassDefinition& c) {
   }
   r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties, c.shared_property_count);
   r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods, c.shared_method_count);
-  r.host_words_zero = AllZero(c.host_lists) && AllZero(c.host_tail);
+  AddSetWords(c, c.host_lists, 8, &r.host_words_set);
+  AddSetWords(c, c.host_tail, 8, &r.host_words_set);
   return r;
 }
 
@@ -84,9 +99,10 @@ ModuleRecord Snapshot(const ModuleDefinition& m) {
   r.properties = SnapshotList<PropertyRecord>(m.properties, m.property_count);
   r.enumeration_count = m.enumeration_count;
   r.flags = m.flags;
-  r.host_words_zero =
-      AllZero(m.host_list0) && AllZero(m.host_list1) && AllZero(m.host_words) &&
-      std::all_of(std::begin(m.host_tail), std::end(m.host_tail), [](uint8_t b) { return b == 0; });
+  AddSetWords(m, m.host_list0, 8, &r.host_words_set);
+  AddSetWords(m, m.host_list1, 8, &r.host_words_set);
+  AddSetWords(m, m.host_words, 8, &r.host_words_set);
+  AddSetWords(m, m.host_tail, 4, &r.host_words_set);  // after the 4-byte flags word
   return r;
 }
 

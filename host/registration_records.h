@@ -55,7 +55,7 @@ struct ClassRecord {
   std::vector<EventRecord> events;
   std::vector<PropertyRecord> shared_properties;
   std::vector<MethodRecord> shared_methods;
-  bool host_words_zero = true;
+  std::vector<uint32_t> host_words_set;  // offsets in the record of host words that are not zero
 };
 
 struct ModuleRecord {
@@ -65,7 +65,7 @@ struct ModuleRecord {
   std::vector<PropertyRecord> properties;
   uint64_t enumeration_count = 0;
   uint32_t flags = 0;
-  bool host_words_zero = true;
+  std::vector<uint32_t> host_words_set;  // offsets in the record of host words that are not zero
 };
 
 // One registration call of each kind: a copy of what the record held at that moment, and the

@@ -10,7 +10,8 @@ namespace qel::sim {
 // The text of a C string the plug-in hands over; null reads as empty.
 inline std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
-// ASCII letters in lower case, as the host compares type names and keywords of declarations.
+// ASCII letters in lower case, as the host compares type names and keywords of declarations
+// and the package checker compares names that differ only in case.
 inline std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -36,11 +36,13 @@ package() {
 }
 
 # expect CASE STATUS PACKAGE LINE...: qelhost check on PACKAGE ends with STATUS and prints every
-# LINE; a LINE starting with ~ is an extended regular expression for one line.
+# LINE; a LINE starting with ~ is an extended regular expression for one line. The Windows host
+# is the one in windows_host, unless check_options holds other options.
 expect() {
-  local name=$1 status=$2 file=$3 output actual=0 line
+  local name=$1 status=$2 file=$3 output actual=0 line options=("${windows_host[@]}")
   shift 3
-  output=$("${qelhost[@]}" "$file" "${windows_host[@]}" 2>&1) || actual=$?
+  [ -n "${check_options+set}" ] && options=("${check_options[@]}")
+  output=$("${qelhost[@]}" "$file" "${options[@]}" 2>&1) || actual=$?
   local ok=1
   [ "$actual" -eq "$status" ] || ok=0
   for line in "$@"; do
@@ -63,7 +65,13 @@ expect() {
 
 so=$linux/foreign_plugin.so
 r="Foreign/Build Resources"
+q="Qel/Build Resources"
 missing="asks for what this host does not offer: REALExampleMissingService"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux/CMakeCache.txt")
+# What the check says of records laid out otherwise, and of a service that registers.
+short_module="module ForeignTools: the record is not laid out as this host reads it (words at +96 to +184 and +196 to +212 not zero); its flags are not compared"
+unknown_flag="class ForeignGauge: the record is not laid out as this host reads it (flags 0x10000 hold bits that no flag has); its flags are not compared"
+unchecked="asks for what this host does not offer: REALExampleMissingService, PluginRegisterDBEngine; what it registers through PluginRegisterDBEngine is not checked"
 
 expect good_linux_part 0 "$(package Foreign.xojo_plugin "$r/Linux x86-64/foreign.so=$so")" \
   "warning: $r/Linux x86-64/foreign.so: $missing" \
@@ -96,7 +104,22 @@ expect entry_not_exported 1 "$(package Foreign.xojo_plugin \
 # The ending differs with the build: a signal, or the sanitizers' exit status.
 expect crash_names_last_service 1 "$(package Foreign.xojo_plugin \
   "$r/Linux x86-64/foreign.so=$linux/foreign_plugin_trusting.so")" \
-  "~problem: $r/Linux x86-64/foreign\\.so: crashed \\(.+\\) while starting, after asking for REALExampleMissingService \\(not offered\\)"
+  "~problem: $r/Linux x86-64/foreign\\.so: crashed \\(.+\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
+  "Foreign.xojo_plugin: 1 problem" \
+  "  layout: $r/ holds Linux x86-64"
+
+# What this host cannot judge is a warning that says so, and the rest is checked.
+expect short_module_record 0 "$(package Foreign.xojo_plugin \
+  "$r/Linux x86-64/foreign.so=$linux/foreign_plugin_short_module.so")" \
+  "warning: $r/Linux x86-64/foreign.so: $unchecked" \
+  "warning: $r/Linux x86-64/foreign.so: $short_module" \
+  "warning: $r/Linux x86-64/foreign.so: $unknown_flag" \
+  "Foreign.xojo_plugin: no problems, 3 warnings" \
+  "  $r/Linux x86-64/foreign.so: ELF for x86-64, exports REALPluginMain; started, registers 1 class, 1 module, 1 global method; asked for 6 services, 2 not offered"
+
+expect qel_linux_part 0 "$(package Qel.xojo_plugin "$q/Linux x86-64/libQel.so=$linux/libQel.so")" \
+  "Qel.xojo_plugin: no problems" \
+  "~  $q/Linux x86-64/libQel\\.so: ELF for x86-64, version ${version//./\\.}, exports REALPluginMain; started, registers .+"
 
 expect top_folder_named_otherwise 0 "$(package Gauge.xojo_plugin "$r/Linux x86-64/foreign.so=$so")" \
   "warning: Foreign/: the top folder's name differs from the package's, \"Gauge\"" \
@@ -124,10 +147,37 @@ if [ -n "$win64" ]; then
     "$r/Windows x86-64/foreign.dll=$win64/foreign_plugin_trusting.dll")" \
     "~problem: $r/Windows x86-64/foreign\\.dll: crashed \\(Unhandled page fault .+\\) while starting, after asking for REALExampleMissingService \\(not offered\\)"
 
-  q="Qel/Build Resources"
+  expect short_module_records_in_two_parts 0 "$(package Foreign.xojo_plugin \
+    "$r/Windows x86-64/foreign.dll=$win64/foreign_plugin_short_module.dll" \
+    "$r/Linux x86-64/foreign.so=$linux/foreign_plugin_short_module.so")" \
+    "warning: $r/Windows x86-64/foreign.dll: $short_module" \
+    "warning: $r/Linux x86-64/foreign.so: $short_module" \
+    "Foreign.xojo_plugin: no problems, 6 warnings" \
+    "  Windows x86-64 and Linux x86-64 register the same definitions"
+
+  # A Windows host without the build's wrapper beside it, and no wine to run it with.
+  mkdir -p "$scratch/lonely"
+  cp "$win64/qelhost.exe" "$scratch/lonely/"
+  check_options=(--windows-host "$scratch/lonely/qelhost.exe")
+  WINE=$scratch/no-wine expect wine_not_found 0 "$(package Foreign.xojo_plugin \
+    "$r/Windows x86-64/foreign.dll=$dll")" \
+    "warning: $r/Windows x86-64/foreign.dll: not started: wine not found; WINE names $scratch/no-wine, which is not a program: name wine's loader there, or unset it" \
+    "  $r/Windows x86-64/foreign.dll: PE for AMD64, exports REALPluginMain; not started"
+  unset check_options
+
+  # The same build of Qel, but the Linux library says it is of another version.
+  other=${version//[0-8]/9}
+  [ "$other" != "$version" ] || other=${version//9/8}
+  perl -0777 -pe "s/QEL_VERSION=\Q$version\E\0/QEL_VERSION=$other\0/g" "$linux/libQel.so" >"$scratch/libQel.so"
+  expect versions_differ 0 "$(package Qel.xojo_plugin "$q/Windows x86-64/Qel.dll=$win64/Qel.dll" \
+    "$q/Linux x86-64/libQel.so=$scratch/libQel.so")" \
+    "warning: the parts carry different versions: Windows x86-64 $version, Linux x86-64 $other" \
+    "Qel.xojo_plugin: no problems, 1 warning"
+
   expect qel_two_parts 0 "$(package Qel.xojo_plugin "$q/Windows x86-64/Qel.dll=$win64/Qel.dll" \
     "$q/Linux x86-64/libQel.so=$linux/libQel.so")" \
     "Qel.xojo_plugin: no problems" \
+    "  the parts carry the same version, $version" \
     "  Windows x86-64 and Linux x86-64 register the same definitions"
 fi
 exit $failed

@@ -11,6 +11,14 @@
 #define QEL_EXPORT __attribute__((visibility("default")))
 #endif
 
+namespace {
+
+// The project's version as `strings libQel.so | grep QEL_VERSION` shows it and qelhost check
+// reads it (the DLL has its version resource too); data alone, so loading runs no code for it.
+[[gnu::used]] constexpr char kVersionTag[] = "QEL_VERSION=" QEL_VERSION;
+
+}  // namespace
+
 extern "C" QEL_EXPORT void REALPluginMain(qel::Resolver resolver) noexcept {
   qel::StartPlugin(resolver);
 }

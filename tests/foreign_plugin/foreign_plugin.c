@@ -5,7 +5,10 @@
    Variants, chosen when built:
      FOREIGN_OTHER_DECLARATION  Reset takes a parameter: the definitions differ from the plain build
      FOREIGN_TRUSTS_SERVICE     calls the service without asking whether the host offers it
-     FOREIGN_ENTRY_NAME=NAME    exports its entry under another name */
+     FOREIGN_ENTRY_NAME=NAME    exports its entry under another name
+     FOREIGN_SHORT_MODULE       also registers a module whose record is shorter than the host's,
+                                and a database engine where the host offers a way to; the
+                                class's flags hold a bit that the host gives no meaning */
 
 #include <stddef.h>
 #include <stdint.h>
@@ -78,7 +81,33 @@ typedef struct {
 _Static_assert(sizeof(ForeignClass) == 232, "class record");
 _Static_assert(offsetof(ForeignClass, flags) == 160, "class flags");
 
+#ifdef FOREIGN_SHORT_MODULE
+/* A module record that ends where the host's has its own words and the flags. */
+typedef struct {
+  uint32_t version;
+  uint32_t unused;
+  const char* name;
+  ForeignMethod* methods;
+  uint64_t method_count;
+  void* constants;
+  uint64_t constant_count;
+  ForeignProperty* properties;
+  uint64_t property_count;
+  void* structures;
+  uint64_t structure_count;
+  void* enumerations;
+  uint64_t enumeration_count;
+} ForeignShortModule;
+_Static_assert(sizeof(ForeignShortModule) == 96, "short module record");
+#endif
+
 #define FOREIGN_INTERFACE_VERSION 13
+
+#ifdef FOREIGN_SHORT_MODULE
+#define FOREIGN_CLASS_FLAGS 0x10000
+#else
+#define FOREIGN_CLASS_FLAGS 0
+#endif
 #define FOREIGN_STANDARD_ACCESSOR ((ForeignFunction) ~(uintptr_t)0)
 
 /* A long is 4 bytes on Windows and 8 on Linux: the data's size and the offset of Level differ
@@ -130,7 +159,7 @@ static ForeignClass gauge_class = {
     NULL,
     0,
     {0},
-    0,
+    FOREIGN_CLASS_FLAGS,
     0,
     NULL,
     0,
@@ -141,6 +170,37 @@ static ForeignClass gauge_class = {
 
 static ForeignMethod answer_method = {
     (ForeignFunction)ForeignAnswer, NULL, "ForeignAnswer() as Int32", 0, 0, {0, 0}};
+
+#ifdef FOREIGN_SHORT_MODULE
+static int32_t ToolsTwice(int32_t value) { return 2 * value; }
+static int32_t ToolsLimit(void) { return 7; }
+
+static ForeignMethod tools_methods[] = {
+    {(ForeignFunction)ToolsTwice, NULL, "Twice(value as Int32) as Int32", 0, 0, {0, 0}},
+};
+
+static ForeignProperty tools_properties[] = {
+    {NULL, "Limit", "Int32", 0, 0, (ForeignFunction)ToolsLimit, NULL, 0, {0, 0, 0}, 0, NULL},
+};
+
+/* What follows a record in memory is whatever the plug-in defines next; here a table of names
+   up to the end of the host's longer record, so that every word the host reads there is set. */
+static struct {
+  ForeignShortModule module;
+  const char* notes[15];
+} tools_module = {
+    {FOREIGN_INTERFACE_VERSION, 0, "ForeignTools", tools_methods, 1, NULL, 0, tools_properties, 1,
+     NULL, 0, NULL, 0},
+    {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"},
+};
+_Static_assert(sizeof(tools_module) == 216, "the host's module record");
+
+/* Handed over only where a host offers database engines, which none of ours does. */
+typedef struct {
+  const char* name;
+} ForeignEngine;
+static ForeignEngine database_engine = {"ForeignDatabase"};
+#endif
 
 FOREIGN_EXPORT void FOREIGN_ENTRY_NAME(ServiceResolver resolve) {
   void (*optional_service)(void);
@@ -160,4 +220,14 @@ FOREIGN_EXPORT void FOREIGN_ENTRY_NAME(ServiceResolver resolve) {
   if (register_version != NULL) register_version(FOREIGN_INTERFACE_VERSION);
   if (register_class != NULL) register_class(&gauge_class);
   if (register_method != NULL) register_method(&answer_method);
+#ifdef FOREIGN_SHORT_MODULE
+  {
+    void (*register_module)(void*);
+    void (*register_engine)(ForeignEngine*);
+    *(void**)&register_module = resolve("PluginRegisterModule");
+    *(void**)&register_engine = resolve("PluginRegisterDBEngine");
+    if (register_module != NULL) register_module(&tools_module);
+    if (register_engine != NULL) register_engine(&database_engine);
+  }
+#endif
 }

@@ -48,13 +48,60 @@ class Image {
   bool big_endian_;
 };
 
-// A PE file with one section at RVA 0x1000 holding the export directory and its names.
-std::string Pe(uint16_t machine, bool plus, bool dll, const std::vector<std::string>& exports) {
+// A block of a version resource: length, value length (in units for a text), type, UTF-16
+// key, then the value and the children, each on a 4-byte boundary.
+std::string VersionBlock(const std::string& key, const std::string& value, bool text,
+                         const std::vector<std::string>& children = {}) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string units;
+    for (char c : ascii) units += {c, '\0'};
+    return units + std::string(2, '\0');
+  };
+  auto pad = [](std::string* bytes) { bytes->resize((bytes->size() + 3) & ~size_t{3}, '\0'); };
+  Image f;
+  f.Put(2, text ? value.size() + 1 : value.size(), 2).Put(4, text ? 1 : 0, 2);
+  std::string block = f.bytes() + utf16(key);
+  pad(&block);
+  block += text ? utf16(value) : value;
+  for (const std::string& child : children) {
+    pad(&block);
+    block += child;
+  }
+  block[0] = static_cast<char>(block.size() & 0xFF);
+  block[1] = static_cast<char>(block.size() >> 8);
+  return block;
+}
+
+// VS_VERSION_INFO with the fixed product version `major.minor.patch.build`, and the texts
+// given, under one translation.
+std::string VersionInfo(const uint16_t (&product)[4],
+                        const std::vector<std::pair<std::string, std::string>>& texts) {
+  Image fixed;
+  fixed.Put(0, 0xFEEF04BD, 4).Put(4, 0x10000, 4);
+  fixed.Put(16, uint64_t{product[0]} << 16 | product[1], 4)
+      .Put(20, uint64_t{product[2]} << 16 | product[3], 4);
+  fixed.Put(48, 0, 4);
+  std::vector<std::string> strings;
+  for (const auto& [name, value] : texts) strings.push_back(VersionBlock(name, value, true));
+  std::vector<std::string> children;
+  if (!texts.empty()) {
+    children.push_back(
+        VersionBlock("StringFileInfo", "", true, {VersionBlock("040904B0", "", true, strings)}));
+  }
+  return VersionBlock("VS_VERSION_INFO", fixed.bytes(), false, children);
+}
+
+// A PE file with one section at RVA 0x1000 holding the export directory and its names and,
+// given a version resource, a second at RVA 0x2000 holding the resource tree down to it.
+std::string Pe(uint16_t machine, bool plus, bool dll, const std::vector<std::string>& exports,
+               const std::string& version_info = {}) {
   Image f;
   f.Text(0, "MZ").Put(0x3C, 0x40, 4).Bytes(0x40, std::string("PE\0\0", 4));
   const size_t coff = 0x44;
   const size_t optional_size = plus ? 240 : 224;
-  f.Put(coff, machine, 2).Put(coff + 2, 1, 2).Put(coff + 16, optional_size, 2);
+  f.Put(coff, machine, 2)
+      .Put(coff + 2, version_info.empty() ? 1 : 2, 2)
+      .Put(coff + 16, optional_size, 2);
   f.Put(coff + 18, dll ? 0x2002 : 0x0002, 2);
   const size_t optional = coff + 20;
   f.Put(optional, plus ? 0x20B : 0x10B, 2).Put(optional + (plus ? 108 : 92), 16, 4);
@@ -72,6 +119,26 @@ std::string Pe(uint16_t machine, bool plus, bool dll, const std::vector<std::str
     f.Put(raw + 40 + 4 * i, rva + name_at, 4).Text(raw + name_at, exports[i]);
     name_at += exports[i].size() + 1;
   }
+  if (version_info.empty()) return f.bytes();
+  const uint32_t resources = 0x2000;
+  const size_t resources_raw = 0x800;
+  const size_t size = 0x60 + version_info.size();
+  f.Put(directories + 16, resources, 4).Put(directories + 20, size, 4);
+  f.Text(section + 40, ".rsrc").Put(section + 48, size, 4).Put(section + 52, resources, 4);
+  f.Put(section + 56, size, 4).Put(section + 60, resources_raw, 4);
+  // Three levels, one entry each: the type, a name, a language; then the data entry.
+  const uint64_t kDirectory = 0x80000000;
+  f.Put(resources_raw + 14, 1, 2)
+      .Put(resources_raw + 16, 16, 4)
+      .Put(resources_raw + 20, kDirectory | 24, 4);
+  f.Put(resources_raw + 24 + 14, 1, 2)
+      .Put(resources_raw + 40, 1, 4)
+      .Put(resources_raw + 44, kDirectory | 48, 4);
+  f.Put(resources_raw + 48 + 14, 1, 2)
+      .Put(resources_raw + 64, 0x409, 4)
+      .Put(resources_raw + 68, 72, 4);
+  f.Put(resources_raw + 72, resources + 0x60, 4).Put(resources_raw + 76, version_info.size(), 4);
+  f.Bytes(resources_raw + 0x60, version_info);
   return f.bytes();
 }
 
@@ -171,6 +238,7 @@ struct BinaryCase {
   std::vector<std::string> machines;  // as MachineName gives them, one a part
   bool is_library;
   std::vector<std::string> exports;  // of every part
+  std::string version = {};          // of every part
 };
 
 const BinaryCase kBinaryCases[] = {
@@ -189,6 +257,28 @@ const BinaryCase kBinaryCases[] = {
     {"PeArm64WithoutExports", Pe(0xAA64, true, true, {}), BinaryFormat::kPe, {"ARM64"}, true, {}},
     {"PeProgramIsNoLibrary", Pe(0x8664, true, false, {}), BinaryFormat::kPe, {"AMD64"}, false, {}},
     {"PeOtherMachine", Pe(0x0200, true, true, {}), BinaryFormat::kPe, {"machine 0x200"}, true, {}},
+    {"PeVersionFromProductVersionText",
+     Pe(0x8664, true, true, {"REALPluginMain"},
+        VersionInfo({2, 3, 4, 0}, {{"FileVersion", "2.3.4.0"}, {"ProductVersion", "2.3.4"}})),
+     BinaryFormat::kPe,
+     {"AMD64"},
+     true,
+     {"REALPluginMain"},
+     "2.3.4"},
+    {"PeVersionFromFileVersionText",
+     Pe(0x8664, true, true, {}, VersionInfo({2, 3, 4, 0}, {{"FileVersion", "2.3.4 beta"}})),
+     BinaryFormat::kPe,
+     {"AMD64"},
+     true,
+     {},
+     "2.3.4 beta"},
+    {"PeVersionFromFixedInfoAlone",
+     Pe(0x014C, false, true, {}, VersionInfo({5, 6, 7, 8}, {})),
+     BinaryFormat::kPe,
+     {"i386"},
+     true,
+     {},
+     "5.6.7.8"},
     {"ElfX8664ExportsDefinedGlobalsOnly",
      Elf(true, false, 62, 3,
          {{"REALPluginMain", 1, 0, 7},
@@ -200,6 +290,14 @@ const BinaryCase kBinaryCases[] = {
      {"x86-64"},
      true,
      {"REALPluginMain", "weak"}},
+    {"ElfVersionTag",
+     Elf(true, false, 62, 3, {{"REALPluginMain", 1, 0, 7}}) +
+         std::string("QEL_VERSION=\0QEL_VERSION=2.3.4\0", 31),
+     BinaryFormat::kElf,
+     {"x86-64"},
+     true,
+     {"REALPluginMain"},
+     "2.3.4"},
     {"Elf32BigEndianArm",
      Elf(false, true, 40, 3, {{"REALPluginMain", 1, 0, 5}}),
      BinaryFormat::kElf,
@@ -254,6 +352,7 @@ TEST_P(BinaryFormatTest, ReadsFormatMachineAndExports) {
     machines.push_back(MachineName(info.format, part));
     EXPECT_EQ(part.is_library, c.is_library);
     EXPECT_TRUE(part.exports_read || !part.is_library) << part.error;
+    EXPECT_EQ(part.version, c.version);
     if (part.is_library) {
       EXPECT_EQ(part.exports, c.exports);
     }
@@ -279,7 +378,8 @@ TEST_P(BinaryFormatTest, ReadsEveryTruncationInBounds) {
 INSTANTIATE_TEST_SUITE_P(Table, BinaryFormatTest, ::testing::ValuesIn(kBinaryCases),
                          qel::testing::CaseName());
 
-// The plug-in as this build links it: its own format for x86-64, exporting the entry alone.
+// The plug-in as this build links it: its own format for x86-64, exporting the entry alone and
+// declaring a version.
 TEST(BinaryFormatBuiltPluginTest, ExportsTheEntryAlone) {
   const std::optional<std::string> bytes = qel::testing::FileBytes(PluginBesideProgram());
   ASSERT_TRUE(bytes.has_value());
@@ -289,6 +389,7 @@ TEST(BinaryFormatBuiltPluginTest, ExportsTheEntryAlone) {
   EXPECT_EQ(info.parts[0].machine, Machine::kX86_64);
   EXPECT_TRUE(info.parts[0].is_library);
   EXPECT_EQ(info.parts[0].exports, std::vector<std::string>{"REALPluginMain"});
+  EXPECT_FALSE(info.parts[0].version.empty());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(ClassRecordsTest, NoHostWordIsWritten) {
     const auto* registered = std::get_if<sim::ClassRegistration>(&r);
     if (registered == nullptr) continue;
     const sim::ClassRecord& cls = registered->cls;
-    EXPECT_TRUE(cls.host_words_zero) << cls.name;
+    EXPECT_TRUE(cls.host_words_set.empty()) << cls.name;
     EXPECT_FALSE(cls.super_name.has_value()) << cls.name;
     for (const auto& p : cls.properties) {
       EXPECT_TRUE(p.host_words_zero) << p.name;

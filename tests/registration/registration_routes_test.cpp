@@ -86,7 +86,7 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     EXPECT_EQ(globals.methods[0].declaration, "MacCountryCodeKVX as string");
     EXPECT_EQ(globals.methods[0].flags, 0x10u);
     ExpectDebuggingProperty(globals);
-    EXPECT_TRUE(extension.host_words_zero && globals.host_words_zero);
+    EXPECT_TRUE(extension.host_words_set.empty() && globals.host_words_set.empty());
     EXPECT_EQ(host->ServiceCalls("PluginRegisterClassExtension"), 0);
     EXPECT_EQ(host->ServiceCalls("PluginRegisterMethod"), 0);
   } else {

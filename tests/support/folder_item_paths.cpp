@@ -4,31 +4,33 @@
 
 #include <cctype>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace qel::testing {
 
 namespace fs = std::filesystem;
 
-TemporaryFolder::TemporaryFolder() {
+namespace {
+
+// The running test's name as a file name may carry it, a table row's "/" included.
+std::string TestName() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = test != nullptr ? test->name() : "";
   for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';  // a table row's "/" included
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
   }
-  path_ =
-      fs::temp_directory_path() / ("qel-" + name + "-" + std::to_string(std::random_device()()));
-  fs::create_directories(path_);
+  return name;
 }
 
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+}  // namespace
+
+TemporaryFolder::TemporaryFolder() : sim::TemporaryFolder("qel-" + TestName()) {
+  if (path().empty())
+    ADD_FAILURE() << "no folder of the test's own under " << fs::temp_directory_path();
 }
 
 fs::path TemporaryFolder::Touch(const fs::path& name) const {
-  const fs::path file = path_ / name;
+  const fs::path file = path() / name;
   std::ofstream(file) << "x";
   return file;
 }

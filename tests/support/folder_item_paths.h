@@ -7,24 +7,17 @@
 #include <filesystem>
 
 #include "path_encodings.h"
+#include "temporary_folder.h"
 
 namespace qel::testing {
 
-// A new folder for the running test, removed with everything in it when the holder goes.
-// Test programs run side by side: the name carries the test's name and a random number.
-class TemporaryFolder {
+// A folder of the running test's own (sim::TemporaryFolder), named for the test.
+class TemporaryFolder : public sim::TemporaryFolder {
  public:
   TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
   // Writes a one-byte file at `name` inside the folder; answers its full path.
   std::filesystem::path Touch(const std::filesystem::path& name) const;
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace qel::testing
