@@ -81,7 +81,6 @@ QEL_AVX2 uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t
 }  // namespace avx2
 
 const TranscodeKernelTable kAvx2Kernels = {
-    TranscodeKernel::kAvx2,
     avx2::Utf8ToUtf16,
     avx2::Utf32ToUtf16,
     avx2::WidenAscii,
