@@ -45,13 +45,19 @@ const TranscodeKernelRow& BestKernel() noexcept {
   return kernels.rows[0];
 }
 
-// The row of `kernel`, or null where this build lacks it.
-const TranscodeKernelRow* RowOf(TranscodeKernel kernel) noexcept {
+// The first row that `matches`, or null.
+template <typename Matches>
+const TranscodeKernelRow* FindRow(Matches matches) noexcept {
   const TranscodeKernelRows& kernels = kTranscodeKernelRows;
   for (size_t i = 0; i < kernels.count; ++i) {
-    if (kernels.rows[i].kernel == kernel) return &kernels.rows[i];
+    if (matches(kernels.rows[i])) return &kernels.rows[i];
   }
   return nullptr;
+}
+
+// The row of `kernel`, or null where this build lacks it.
+const TranscodeKernelRow* RowOf(TranscodeKernel kernel) noexcept {
+  return FindRow([kernel](const TranscodeKernelRow& row) { return row.kernel == kernel; });
 }
 
 Utf8Outcome ChoosingUtf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
@@ -155,11 +161,9 @@ const char* TranscodeKernelName(TranscodeKernel kernel) noexcept {
 TranscodeKernel TranscodeKernelInUse() noexcept {
   const TranscodeKernelTable* table = g_kernels.load(std::memory_order_relaxed);
   if (table == &kChoosingKernels) return Choose().kernel;
-  const TranscodeKernelRows& kernels = kTranscodeKernelRows;
-  for (size_t i = 0; i < kernels.count; ++i) {
-    if (kernels.rows[i].table == table) return kernels.rows[i].kernel;
-  }
-  return TranscodeKernel::kDetect;
+  const TranscodeKernelRow* row =
+      FindRow([table](const TranscodeKernelRow& candidate) { return candidate.table == table; });
+  return row == nullptr ? TranscodeKernel::kDetect : row->kernel;
 }
 
 }  // namespace qel

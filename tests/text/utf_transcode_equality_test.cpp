@@ -366,5 +366,18 @@ TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
   EXPECT_FALSE(SetTranscodeKernelForTesting(static_cast<TranscodeKernel>(99)));
 }
 
+// A row that names one kernel and holds another's table would leave that kernel untested here.
+TEST(TranscodeKernelTest, EachKernelChosenIsTheOneInUse) {
+  InProcessPlugin plugin;
+  for (TranscodeKernel kernel : {TranscodeKernel::kScalar, TranscodeKernel::kSse2,
+                                 TranscodeKernel::kSsse3, TranscodeKernel::kAvx2}) {
+    SCOPED_TRACE(TranscodeKernelName(kernel));
+    if (!SetTranscodeKernelForTesting(kernel)) continue;
+    EXPECT_EQ(TranscodeKernelInUse(), kernel);
+  }
+  ASSERT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
+  EXPECT_NE(TranscodeKernelInUse(), TranscodeKernel::kDetect);
+}
+
 }  // namespace
 }  // namespace qel
