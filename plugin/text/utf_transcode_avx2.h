@@ -30,6 +30,19 @@ QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertShortChunk(const uint8_t* source, uint32_t length,
                                                          uint16_t* target, __m256i bytes) noexcept;
 
+// Where steps left the conversion, returned in registers, so that no caller keeps its place in
+// memory.
+struct Stepped {
+  uint16_t* out;
+  uint32_t position;
+  bool going;  // false where the sequence at `position` stops the conversion
+};
+
+// Steps from `position`, with `out` the unit there, until `stop` or the sequence that stops the
+// conversion.
+[[gnu::noinline]] Stepped StepUntil(const uint8_t* source, uint32_t length, uint32_t position,
+                                    uint32_t stop, uint16_t* out) noexcept;
+
 // Steps from `position`, with `out` the unit there, to the end or the first sequence that stops
 // the conversion, and writes the terminator.
 [[gnu::noinline]] Utf8Outcome StepToEnd(const uint8_t* source, uint32_t length, uint32_t position,

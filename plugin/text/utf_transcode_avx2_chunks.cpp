@@ -232,6 +232,14 @@ QEL_AVX2_INLINE bool PutTail(const uint8_t* at, uint32_t count, __m256i bytes,
 
 }  // namespace
 
+Stepped StepUntil(const uint8_t* source, uint32_t length, uint32_t position, uint32_t stop,
+                  uint16_t* out) noexcept {
+  while (position < stop) {
+    if (!Utf8Step(source, length, position, out)) return {out, position, false};
+  }
+  return {out, position, true};
+}
+
 Utf8Outcome StepToEnd(const uint8_t* source, uint32_t length, uint32_t position, uint16_t* out,
                       uint16_t* target) noexcept {
   Utf8Cursor cursor{source, length, position, out};
@@ -255,8 +263,10 @@ QEL_AVX2 Utf8Outcome ConvertChunks(const uint8_t* source, uint32_t length,
       PutCleanChunks(chunk, source, length, position, out);
       continue;
     }
-    Utf8Cursor cursor{source, length, position, out};
-    if (!Utf8StepsUntil(position + 32, cursor, position, out)) return Close(cursor, target);
+    const Stepped stepped = StepUntil(source, length, position, position + 32, out);
+    if (!stepped.going) return StepToEnd(source, length, stepped.position, stepped.out, target);
+    position = stepped.position;
+    out = stepped.out;
   }
   if (position != length && !PutTail(source + position, length - position,
                                      LoadShort(source + position, length - position), out)) {

@@ -30,19 +30,6 @@ QEL_AVX2_INLINE uint64_t HighBits(const uint8_t* at, uint32_t count) noexcept {
   return Mask(Load32(at)) | (last << (count - 32));
 }
 
-// Where one step left the conversion, returned in registers.
-struct Stepped {
-  uint16_t* out;
-  uint32_t position;
-  bool going;  // false where the sequence at `position` stops the conversion
-};
-
-[[gnu::noinline]] Stepped StepOnce(const uint8_t* source, uint32_t length, uint32_t position,
-                                   uint16_t* out) noexcept {
-  const bool going = Utf8Step(source, length, position, out);
-  return {out, position, going};
-}
-
 // Converts at most 64 bytes that hold a few others among ASCII, whose bits are
 // set in `high`: each ASCII run at once, each other sequence alone.
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertFewSequences(const uint8_t* source, uint32_t length,
@@ -65,7 +52,7 @@ struct Stepped {
       *out++ = static_cast<uint16_t>(((lead & 0x1F) << 6) | (source[position + 1] & 0x3F));
       position += 2;
     } else {
-      const Stepped step = StepOnce(source, length, position, out);
+      const Stepped step = StepUntil(source, length, position, position + 1, out);
       if (!step.going) return StepToEnd(source, length, position, out, target);
       position = step.position;
       out = step.out;
