@@ -1,14 +1,14 @@
 // The AVX2 kernel's UTF-8 texts of at most 64 bytes, the most common ones, converted without the
-// set-up of the chunks. One look at their high bits picks the way:
+// set-up of the chunks. One look at their high bits picks the way, by the first row that fits:
 //
-//   bytes    not ASCII                                    converted by
-//   1-64     none                                         PutAscii
-//   17-64    one two-byte sequence                        PutFewTwoByte<false>
-//   18-64    two two-byte sequences                       PutFewTwoByte<true>
-//   1-64     any other four or fewer                      ConvertFewSequences
-//   1-31     more than four                               ConvertShortChunk
-//   32-64    more than four                               ConvertChunks
-//   65 up    any                                          ConvertChunks
+//   length   bytes not ASCII              converted by
+//   1-64     none                         PutAscii
+//   17-64    2, one two-byte sequence     PutFewTwoByte<false>: units picked into place
+//   18-64    4, two two-byte sequences    PutFewTwoByte<true>
+//   1-64     1 to 4, any other            ConvertFewSequences: ASCII widened, the rest stepped
+//   1-31     5 or more                    ConvertShortChunk: one zero-padded chunk
+//   32-64    5 or more                    ConvertChunks
+//   65 up    any                          ConvertChunks
 
 #include <immintrin.h>
 
