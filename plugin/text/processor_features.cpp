@@ -1,7 +1,5 @@
 #include "text/processor_features.h"
 
-#if defined(__SSE2__)
-
 #include <cpuid.h>
 
 #include <cstdint>
@@ -37,5 +35,3 @@ bool ProcessorHasAvx2() noexcept {
 }
 
 }  // namespace qel
-
-#endif  // defined(__SSE2__)

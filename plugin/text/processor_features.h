@@ -1,10 +1,8 @@
 #ifndef QEL_TEXT_PROCESSOR_FEATURES_H_
 #define QEL_TEXT_PROCESSOR_FEATURES_H_
 
-// What an x86 processor offers beyond the SSE2 that every x86-64 has. Each
+// What an x86-64 processor offers beyond the SSE2 that every one has; x86-64 builds only. Each
 // asks the processor every time, so callers keep the answer.
-
-#if defined(__SSE2__)
 
 namespace qel {
 
@@ -16,7 +14,5 @@ bool ProcessorHasSsse3() noexcept;
 bool ProcessorHasAvx2() noexcept;
 
 }  // namespace qel
-
-#endif  // defined(__SSE2__)
 
 #endif  // QEL_TEXT_PROCESSOR_FEATURES_H_

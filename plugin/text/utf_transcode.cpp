@@ -1,9 +1,9 @@
 #include "text/utf_transcode.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "diagnostics/debug_log.h"
-#include "text/processor_features.h"
 #include "text/utf_transcode_kernels.h"
 #include "text/utf_transcode_step.h"
 
@@ -36,13 +36,28 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-const TranscodeKernelTable* BestKernels() noexcept {
-#if defined(__SSE2__)
-  if (ProcessorHasAvx2()) return &kAvx2Kernels;
-  return ProcessorHasSsse3() ? &kSsse3Kernels : &kSse2Kernels;
-#else
-  return &kPortableKernels;
-#endif
+// The last row this processor can run; the first runs on every one.
+const TranscodeKernelRow& BestKernel() noexcept {
+  const TranscodeKernelRows& kernels = kTranscodeKernelRows;
+  for (size_t i = kernels.count - 1; i > 0; --i) {
+    if (kernels.rows[i].available()) return kernels.rows[i];
+  }
+  return kernels.rows[0];
+}
+
+// The first row that `matches`, or null.
+template <typename Matches>
+const TranscodeKernelRow* FindRow(Matches matches) noexcept {
+  const TranscodeKernelRows& kernels = kTranscodeKernelRows;
+  for (size_t i = 0; i < kernels.count; ++i) {
+    if (matches(kernels.rows[i])) return &kernels.rows[i];
+  }
+  return nullptr;
+}
+
+// The row of `kernel`, or null where this build lacks it.
+const TranscodeKernelRow* RowOf(TranscodeKernel kernel) noexcept {
+  return FindRow([kernel](const TranscodeKernelRow& row) { return row.kernel == kernel; });
 }
 
 Utf8Outcome ChoosingUtf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
@@ -51,7 +66,6 @@ void ChoosingWidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) n
 
 // Stands in until the first conversion, which asks the processor and replaces it.
 const TranscodeKernelTable kChoosingKernels = {
-    TranscodeKernel::kDetect,
     ChoosingUtf8ToUtf16,
     ChoosingUtf32ToUtf16,
     ChoosingWidenAscii,
@@ -64,42 +78,22 @@ const TranscodeKernelTable& Kernels() noexcept {
   return *g_kernels.load(std::memory_order_relaxed);
 }
 
-const TranscodeKernelTable& Choose() noexcept {
-  const TranscodeKernelTable* best = BestKernels();
-  g_kernels.store(best, std::memory_order_relaxed);
-  return *best;
+const TranscodeKernelRow& Choose() noexcept {
+  const TranscodeKernelRow& best = BestKernel();
+  g_kernels.store(best.table, std::memory_order_relaxed);
+  return best;
 }
 
 Utf8Outcome ChoosingUtf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept {
-  return Choose().utf8_to_utf16(source, length, target);
+  return Choose().table->utf8_to_utf16(source, length, target);
 }
 
 uint16_t* ChoosingUtf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
-  return Choose().utf32_to_utf16(source, count, out);
+  return Choose().table->utf32_to_utf16(source, count, out);
 }
 
 void ChoosingWidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
-  Choose().widen_ascii(bytes, count, units);
-}
-
-// The table of `kernel`, or null where this build or processor lacks it.
-const TranscodeKernelTable* KernelsOf(TranscodeKernel kernel) noexcept {
-  switch (kernel) {
-    case TranscodeKernel::kDetect:
-      return BestKernels();
-    case TranscodeKernel::kScalar:
-      return &kPortableKernels;
-#if defined(__SSE2__)
-    case TranscodeKernel::kSse2:
-      return &kSse2Kernels;
-    case TranscodeKernel::kSsse3:
-      return ProcessorHasSsse3() ? &kSsse3Kernels : nullptr;
-    case TranscodeKernel::kAvx2:
-      return ProcessorHasAvx2() ? &kAvx2Kernels : nullptr;
-#endif
-    default:
-      return nullptr;
-  }
+  Choose().table->widen_ascii(bytes, count, units);
 }
 
 // The debug line of a conversion stopped at `offset`, out of the common path.
@@ -149,30 +143,27 @@ void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept 
 }
 
 bool SetTranscodeKernelForTesting(TranscodeKernel kernel) noexcept {
-  const TranscodeKernelTable* kernels = KernelsOf(kernel);
-  if (kernels == nullptr) return false;
-  g_kernels.store(kernels, std::memory_order_relaxed);
+  if (kernel == TranscodeKernel::kDetect) {
+    g_kernels.store(BestKernel().table, std::memory_order_relaxed);
+    return true;
+  }
+  const TranscodeKernelRow* row = RowOf(kernel);
+  if (row == nullptr || !row->available()) return false;
+  g_kernels.store(row->table, std::memory_order_relaxed);
   return true;
 }
 
 const char* TranscodeKernelName(TranscodeKernel kernel) noexcept {
-  switch (kernel) {
-    case TranscodeKernel::kScalar:
-      return "Scalar";
-    case TranscodeKernel::kSse2:
-      return "Sse2";
-    case TranscodeKernel::kSsse3:
-      return "Ssse3";
-    case TranscodeKernel::kAvx2:
-      return "Avx2";
-    default:
-      return "Detect";
-  }
+  const TranscodeKernelRow* row = RowOf(kernel);
+  return row == nullptr ? "Detect" : row->name;
 }
 
 TranscodeKernel TranscodeKernelInUse() noexcept {
-  const TranscodeKernelTable* kernels = g_kernels.load(std::memory_order_relaxed);
-  return kernels == &kChoosingKernels ? Choose().kernel : kernels->kernel;
+  const TranscodeKernelTable* table = g_kernels.load(std::memory_order_relaxed);
+  if (table == &kChoosingKernels) return Choose().kernel;
+  const TranscodeKernelRow* row =
+      FindRow([table](const TranscodeKernelRow& candidate) { return candidate.table == table; });
+  return row == nullptr ? TranscodeKernel::kDetect : row->kernel;
 }
 
 }  // namespace qel

@@ -57,7 +57,8 @@ enum class TranscodeKernel : int32_t {
 // The kernel the transcoders use, chosen now if no conversion has chosen it yet.
 TranscodeKernel TranscodeKernelInUse() noexcept;
 
-// The enumerator's name without its k: "Scalar", "Sse2", ...; "Detect" for any other value.
+// The enumerator's name without its k: "Scalar", "Sse2", ...; "Detect" for kDetect, for any
+// other value and for a kernel this build lacks.
 const char* TranscodeKernelName(TranscodeKernel kernel) noexcept;
 
 // Makes the transcoders use `kernel` from now on (kDetect: as at load).

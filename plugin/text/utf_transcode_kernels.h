@@ -6,6 +6,7 @@
 // one-value steps (utf_transcode_step.h). A kernel reads nothing past its input
 // and writes nothing past the last unit it leaves in place.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text/utf_transcode.h"
@@ -31,7 +32,6 @@ constexpr uint32_t StopOf(Utf8Outcome outcome) noexcept {
 }
 
 struct TranscodeKernelTable {
-  TranscodeKernel kernel;
   // Converts `length` bytes, at least one, and writes the terminator.
   Utf8Outcome (*utf8_to_utf16)(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
   // Writes `count` values from `source` at `out`; returns the position after the last unit.
@@ -39,6 +39,26 @@ struct TranscodeKernelTable {
   // Zero-extends `count` bytes into as many units; writes no terminator.
   void (*widen_ascii)(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
 };
+
+// One kernel of this build: its table, which runs only where `available()` says so.
+struct TranscodeKernelRow {
+  TranscodeKernel kernel;
+  const char* name;  // the enumerator's, without its k
+  bool (*available)() noexcept;
+  const TranscodeKernelTable* table;
+};
+
+// The kernels this build has, plainest first: the transcoders take the last one available, and
+// the first, which every processor runs, where no other is. One file a processor family defines
+// it (utf_transcode_kernel_rows_*.cpp), the one the build picks with that family's kernel files.
+struct TranscodeKernelRows {
+  const TranscodeKernelRow* rows;
+  size_t count;
+};
+extern const TranscodeKernelRows kTranscodeKernelRows;
+
+// `available` of a kernel that every processor of its family runs.
+inline bool OnEveryProcessor() noexcept { return true; }
 
 // Writes the terminator where a kernel ended with `cursor`, and tells its outcome.
 inline Utf8Outcome Close(const Utf8Cursor& cursor, const uint16_t* target) noexcept {
@@ -59,14 +79,11 @@ Utf8Outcome CursorUtf8Kernel(const uint8_t* source, uint32_t length, uint16_t* t
 // Portable code, a machine word at a time; every build has it.
 extern const TranscodeKernelTable kPortableKernels;
 
-#if defined(__SSE2__)
-// Every x86-64 processor.
+// The x86-64 kernels, in x86-64 builds only: SSE2 for every processor, SSSE3 only where
+// ProcessorHasSsse3(), AVX2 only where ProcessorHasAvx2().
 extern const TranscodeKernelTable kSse2Kernels;
-// Only where ProcessorHasSsse3().
 extern const TranscodeKernelTable kSsse3Kernels;
-// Only where ProcessorHasAvx2().
 extern const TranscodeKernelTable kAvx2Kernels;
-#endif
 
 }  // namespace qel
 

@@ -46,7 +46,6 @@ void PortableWidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) n
 }  // namespace
 
 const TranscodeKernelTable kPortableKernels = {
-    TranscodeKernel::kScalar,
     CursorUtf8Kernel<PortableUtf8ToUtf16>,
     PortableUtf32ToUtf16,
     PortableWidenAscii,

@@ -2,14 +2,12 @@
 // blocks of eight two-byte or four four-byte sequences; UTF-32 eight BMP values
 // or four supplementary values at a time.
 
-#include "text/utf_transcode_kernels.h"
-#include "text/utf_transcode_sse2_blocks.h"
-
-#if defined(__SSE2__)
-
 #include <emmintrin.h>
 
 #include <cstdint>
+
+#include "text/utf_transcode_kernels.h"
+#include "text/utf_transcode_sse2_blocks.h"
 
 namespace qel {
 namespace sse2 {
@@ -130,12 +128,9 @@ void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept 
 }  // namespace sse2
 
 const TranscodeKernelTable kSse2Kernels = {
-    TranscodeKernel::kSse2,
     CursorUtf8Kernel<sse2::Utf8ToUtf16>,
     sse2::Utf32ToUtf16,
     sse2::WidenAscii,
 };
 
 }  // namespace qel
-
-#endif  // defined(__SSE2__)

@@ -5,8 +5,6 @@
 // attribute, so every copy the compiler keeps runs on any x86-64; the other
 // kernels inline them into their own code.
 
-#if defined(__SSE2__)
-
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -145,7 +143,5 @@ uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) no
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
 
 }  // namespace qel::sse2
-
-#endif  // defined(__SSE2__)
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_

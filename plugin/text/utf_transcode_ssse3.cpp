@@ -6,15 +6,13 @@
 
 #include "text/utf_transcode_ssse3.h"
 
-#include "text/utf_transcode_kernels.h"
-#include "text/utf_transcode_sse2_blocks.h"
-
-#if defined(__SSE2__)
-
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
 #include <cstdint>
+
+#include "text/utf_transcode_kernels.h"
+#include "text/utf_transcode_sse2_blocks.h"
 
 namespace qel {
 namespace ssse3 {
@@ -299,12 +297,9 @@ bool Utf8ToUtf16(Utf8Cursor& cursor) noexcept {
 }  // namespace ssse3
 
 const TranscodeKernelTable kSsse3Kernels = {
-    TranscodeKernel::kSsse3,
     CursorUtf8Kernel<ssse3::Utf8ToUtf16>,
     sse2::Utf32ToUtf16,
     sse2::WidenAscii,
 };
 
 }  // namespace qel
-
-#endif  // defined(__SSE2__)

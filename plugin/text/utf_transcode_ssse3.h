@@ -4,8 +4,6 @@
 // The SSSE3 kernel's table for gathering units with a byte shuffle, which the
 // AVX2 kernel shares.
 
-#if defined(__SSE2__)
-
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +35,5 @@ constexpr CompactTable MakeCompactTable() {
 alignas(16) inline constexpr CompactTable kCompact = MakeCompactTable();
 
 }  // namespace qel::ssse3
-
-#endif  // defined(__SSE2__)
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_SSSE3_H_

@@ -18,6 +18,7 @@
 #include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
 #include "text/utf_transcode.h"
+#include "text/utf_transcode_kernels.h"
 
 namespace qel {
 namespace {
@@ -342,9 +343,16 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
-                         ::testing::Values(TranscodeKernel::kScalar, TranscodeKernel::kSse2,
-                                           TranscodeKernel::kSsse3, TranscodeKernel::kAvx2),
+// Every kernel this build has, from its rows, whether or not this processor runs it.
+std::vector<TranscodeKernel> KernelsOfThisBuild() {
+  std::vector<TranscodeKernel> kernels;
+  for (size_t i = 0; i < kTranscodeKernelRows.count; ++i) {
+    kernels.push_back(kTranscodeKernelRows.rows[i].kernel);
+  }
+  return kernels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest, ::testing::ValuesIn(KernelsOfThisBuild()),
                          [](const auto& row) {
                            return std::string(TranscodeKernelName(row.param));
                          });
@@ -364,6 +372,18 @@ TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
   EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kScalar));
   EXPECT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
   EXPECT_FALSE(SetTranscodeKernelForTesting(static_cast<TranscodeKernel>(99)));
+}
+
+// A row that names one kernel and holds another's table would leave that kernel untested here.
+TEST(TranscodeKernelTest, EachKernelChosenIsTheOneInUse) {
+  InProcessPlugin plugin;
+  for (TranscodeKernel kernel : KernelsOfThisBuild()) {
+    SCOPED_TRACE(TranscodeKernelName(kernel));
+    if (!SetTranscodeKernelForTesting(kernel)) continue;
+    EXPECT_EQ(TranscodeKernelInUse(), kernel);
+  }
+  ASSERT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
+  EXPECT_NE(TranscodeKernelInUse(), TranscodeKernel::kDetect);
 }
 
 }  // namespace
