@@ -38,6 +38,25 @@ qel_ensure_packages() {
   fi
 }
 
+# Usage: qel_quietly COMMAND...
+# Runs COMMAND and shows its output only when it fails.
+qel_quietly() {
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
+# Usage: qel_configure_once PRESET DIR
+# Configures DIR from PRESET when it holds no build yet, without the tests: they need data from
+# outside the project, and what a user builds does not. The presets switch the tests on, so a
+# later configure from the preset (scripts/test, cmake --workflow) brings them back.
+qel_configure_once() {
+  [ -f "$2/CMakeCache.txt" ] || qel_quietly cmake --preset "$1" -B "$2" -DBUILD_TESTING=OFF
+}
+
 # Usage: qel_stop_wine BUILD_DIR
 # Ends the wine processes that the build's own prefix started, and only those, with the
 # wineserver its configure found.
