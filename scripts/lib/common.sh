@@ -14,7 +14,8 @@ declare -A QEL_PACKAGES=(
   [package]="zip unzip"
 )
 
-# Usage: qel_ensure_packages GROUP...
+# Usage: [QEL_APT_LOG=FILE] qel_ensure_packages GROUP...
+# apt-get's output goes to FILE when given.
 qel_ensure_packages() {
   local wanted=() missing=() packages=() group package
   for group in "$@"; do
@@ -29,8 +30,13 @@ qel_ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    {
+      apt-get update -q &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    } >>"${QEL_APT_LOG:-/dev/stdout}" 2>&1 || {
+      echo "apt-get could not install them${QEL_APT_LOG:+ (its output is in $QEL_APT_LOG)}" >&2
+      exit 1
+    }
   else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
