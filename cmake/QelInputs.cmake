@@ -51,6 +51,6 @@ if(BUILD_TESTING)
     qel_missing("The shared test data was not found: QEL_SHARED_DATA_DIR is \"${QEL_SHARED_DATA_DIR}\", which holds no UTF-8-test.txt."
                 "The transcoder and stress tests read UTF-8-test.txt, Markus Kuhn's UTF-8 decoder stress test, from there; it lies in shared/data beside the project's folder."
                 "give the folder that holds UTF-8-test.txt with -DQEL_SHARED_DATA_DIR=DIR"
-                "or configure without the tests, -DBUILD_TESTING=OFF")
+                "or configure without the tests, -DBUILD_TESTING=OFF, as scripts/package and scripts/demo do")
   endif()
 endif()

@@ -14,7 +14,8 @@ declare -A QEL_PACKAGES=(
   [package]="zip unzip"
 )
 
-# Usage: qel_ensure_packages GROUP...
+# Usage: [QEL_APT_LOG=FILE] qel_ensure_packages GROUP...
+# apt-get's output goes to FILE when given.
 qel_ensure_packages() {
   local wanted=() missing=() packages=() group package
   for group in "$@"; do
@@ -29,13 +30,37 @@ qel_ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    {
+      apt-get update -q &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    } >>"${QEL_APT_LOG:-/dev/stdout}" 2>&1 || {
+      echo "apt-get could not install them${QEL_APT_LOG:+ (its output is in $QEL_APT_LOG)}" >&2
+      exit 1
+    }
   else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
+}
+
+# Usage: qel_quietly COMMAND...
+# Runs COMMAND and shows its output only when it fails.
+qel_quietly() {
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
+# Usage: qel_configure_once PRESET DIR
+# Configures DIR from PRESET when it holds no build yet, without the tests: they need data from
+# outside the project, and what a user builds does not. The presets switch the tests on, so a
+# later configure from the preset (scripts/test, cmake --workflow) brings them back.
+qel_configure_once() {
+  [ -f "$2/CMakeCache.txt" ] || qel_quietly cmake --preset "$1" -B "$2" -DBUILD_TESTING=OFF
 }
 
 # Usage: qel_stop_wine BUILD_DIR
