@@ -309,15 +309,15 @@ class Player {
     const ClassDefinition* record = host_.FindClass(class_name);
     HostObject instance = host_.NewInstance(class_name);
     if (record == nullptr || instance == nullptr) return kNotRegistered;
-    for (uint64_t i = 0; i < record->method_count; ++i) {
+    for (uint64_t i = 0; i < record->methods.count; ++i) {
       // Constructor: the only method the classes read here have.
-      reinterpret_cast<void (*)(HostObject)>(record->methods[i].function)(instance);
+      reinterpret_cast<void (*)(HostObject)>(record->methods.items[i].function)(instance);
     }
     std::string differing;
     std::string unkept;
     bool settable = false;
-    for (uint64_t i = 0; i < record->property_count; ++i) {
-      const PropertyDefinition& p = record->properties[i];
+    for (uint64_t i = 0; i < record->properties.count; ++i) {
+      const PropertyDefinition& p = record->properties.items[i];
       auto value = host_.GetProperty(instance, p.name);
       const std::string shown = value ? sim::Describe(*value) : "none";
       if (shown != "0" && shown != "false" && shown != "nil") {

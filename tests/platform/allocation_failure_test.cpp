@@ -112,8 +112,8 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
       SetDebugging(1);
       plugin.host().ClearDebugLines();
       sim::SimHost& host = plugin.host();
-      auto kind =
-          reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods[5].function);
+      auto kind = reinterpret_cast<HostString (*)(HostObject)>(
+          FolderItemExtension.methods.items[5].function);
       HostObject item = host.NewFolderItem(bytes, encoding.tag);
       HostString answer = kind(item);
       EXPECT_EQ(host.RefCount(item), 1);
