@@ -151,16 +151,9 @@ class Player {
 
  private:
   // A FolderItem member by its declaration as the extension record stores it, on either route.
-  std::optional<sim::SimHost::Member> FolderItemMember(std::string stored) const {
+  std::optional<sim::SimHost::Member> FolderItemMember(const std::string& stored) const {
     if (auto member = host_.FindMember(stored)) return member;
-    const size_t open = stored.find('(');
-    const size_t blank = stored.find(' ');
-    if (open != std::string::npos && open < blank) {
-      stored.insert(open + 1, "extends ref as FolderItem, ");
-    } else {
-      stored.insert(blank, "(extends ref as FolderItem)");
-    }
-    return host_.FindMember(stored);
+    return host_.FindMember(testing::ExtendsDeclaration(stored));
   }
 
   // A member played with these argument words; a string it answers is a reference taken.
