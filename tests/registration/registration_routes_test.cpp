@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -68,8 +69,8 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     EXPECT_EQ(extension.name, "FolderItemQelExtensionKVX");
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x4u);
-    ASSERT_EQ(extension.methods.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(extension.methods.size(), std::size(kExtendsDeclarations));
+    for (size_t i = 0; i < std::size(kExtendsDeclarations); ++i) {
       EXPECT_EQ(extension.methods[i].declaration, kExtendsDeclarations[i]);
       EXPECT_EQ(extension.methods[i].flags, 0x14u);
       EXPECT_TRUE(extension.methods[i].has_function);
@@ -96,8 +97,8 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x0u);
     EXPECT_TRUE(extension.properties.empty());
-    ASSERT_EQ(extension.methods.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(extension.methods.size(), std::size(kStoredDeclarations));
+    for (size_t i = 0; i < std::size(kStoredDeclarations); ++i) {
       EXPECT_EQ(extension.methods[i].declaration, kStoredDeclarations[i]);
       EXPECT_EQ(extension.methods[i].flags, 0x4u);
     }
