@@ -8,9 +8,11 @@ objdump=${3:-objdump}
 fail=0
 
 # Loading the library runs none of our code: every table is static data. What runs at load is
-# the toolchain's own: GCC's frame registration (frame_dummy, register_frame_ctor) and, in the
-# DLL, the emergency exception pool of the libstdc++ linked in.
+# the toolchain's own: GCC's frame registration (frame_dummy, register_frame_ctor), in the DLL
+# the emergency exception pool of the libstdc++ linked in, and in a sanitizer build each file's
+# registration with the sanitizers (at GCC's reserved priority 99).
 toolchain_initializers=" frame_dummy register_frame_ctor _GLOBAL__sub_I__ZN9__gnu_cxx9__freeresEv "
+sanitizer_initializer="_sub_I_00099_*"
 
 # Reads "ADDRESS NAME" lines of the library's symbols on stdin; for each address given, prints
 # the names there, or the address alone where no symbol names it.
@@ -29,7 +31,7 @@ check_initializers() {
   while read -r names; do
     ours=1
     for name in $names; do
-      [[ $toolchain_initializers == *" $name "* ]] && ours=0
+      [[ $toolchain_initializers == *" $name "* || $name == $sanitizer_initializer ]] && ours=0
     done
     if [ $ours -eq 1 ]; then
       echo "code that runs when the library loads: $names"
