@@ -94,25 +94,26 @@ static_assert(sizeof(DefinitionList<MethodDefinition>) == 16);
 static_assert(offsetof(DefinitionList<MethodDefinition>, items) == 0);
 static_assert(offsetof(DefinitionList<MethodDefinition>, count) == 8);
 
-// Used for classes and for class extensions (name is then the extended host class).
+// Used for classes and for class extensions (name is then the extended host class). A table
+// gives the fields up to the last it sets; those after it stay zero.
 struct ClassDefinition {
-  uint32_t version;  // PluginApiVersion at registration
-  uint32_t alignment0;
-  const char* name;
-  const char* super_name;
-  uint64_t data_size;    // plug-in data inside each instance, in bytes
-  uint64_t data_offset;  // written by the host at registration
-  void* constructor;
-  void* destructor;
-  DefinitionList<PropertyDefinition> properties;
-  DefinitionList<MethodDefinition> methods;
-  DefinitionList<EventDefinition> events;
-  uint64_t host_lists[7];
-  MemberFlags flags;
-  uint32_t alignment1;
-  DefinitionList<PropertyDefinition> shared_properties;
-  DefinitionList<MethodDefinition> shared_methods;
-  uint64_t host_tail[4];
+  uint32_t version = 0;  // PluginApiVersion at registration
+  uint32_t alignment0 = 0;
+  const char* name = nullptr;
+  const char* super_name = nullptr;
+  uint64_t data_size = 0;    // plug-in data inside each instance, in bytes
+  uint64_t data_offset = 0;  // written by the host at registration
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  DefinitionList<PropertyDefinition> properties = {};
+  DefinitionList<MethodDefinition> methods = {};
+  DefinitionList<EventDefinition> events = {};
+  uint64_t host_lists[7] = {};
+  MemberFlags flags = 0;
+  uint32_t alignment1 = 0;
+  DefinitionList<PropertyDefinition> shared_properties = {};
+  DefinitionList<MethodDefinition> shared_methods = {};
+  uint64_t host_tail[4] = {};
 };
 static_assert(sizeof(ClassDefinition) == 232);
 static_assert(offsetof(ClassDefinition, version) == 0);

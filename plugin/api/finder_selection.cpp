@@ -47,13 +47,6 @@ ClassDefinition FinderSelectionClass = {
     reinterpret_cast<void*>(&EmptyMember),  // destructor
     ListOf(properties),                     // properties
     ListOf(methods),                        // methods
-    {},                                     // events
-    {},                                     // host lists
-    0,                                      // class flags
-    0,                                      //
-    {},                                     // shared properties
-    {},                                     // shared methods
-    {},                                     // host tail
 };
 // clang-format on
 

@@ -64,13 +64,6 @@ ClassDefinition FolderItemExtension = {
     nullptr,          // destructor
     {},               // properties
     ListOf(methods),  // methods
-    {},               // events
-    {},               // host lists
-    0,                // class flags
-    0,                //
-    {},               // shared properties
-    {},               // shared methods
-    {},               // host tail
 };
 // clang-format on
 

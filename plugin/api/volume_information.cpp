@@ -90,10 +90,6 @@ ClassDefinition VolumeInformationClass = {
     {},                                                  // events
     {},                                                  // host lists
     kConsoleSafe,                                        // class flags
-    0,                                                   //
-    {},                                                  // shared properties
-    {},                                                  // shared methods
-    {},                                                  // host tail
 };
 // clang-format on
 

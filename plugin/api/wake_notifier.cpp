@@ -69,10 +69,6 @@ ClassDefinition WakeNotifierClass = {
     ListOf(events),                         // events
     {},                                     // host lists
     kDesktopAndConsoleTargets,              // class flags
-    0,                                      //
-    {},                                     // shared properties
-    {},                                     // shared methods
-    {},                                     // host tail
 };
 // clang-format on
 
