@@ -29,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a user's program can call, one column of the matrix each.
+// What a user's program can call, one column of the matrix each: the FolderItem members first,
+// from kUnMount to kKindUnknown.
 enum Column : size_t {
   kUnMount,
   kUnMountDissenter,
@@ -401,21 +402,16 @@ struct Cost {
   const char* file = nullptr;
 };
 
-const std::vector<Column> kFolderItemMembers = {kUnMount,
-                                                kUnMountDissenter,
-                                                kEjectDissenter,
-                                                kFlush,
-                                                kVolumeInformationOfNil,
-                                                kVolumeInformationOfItems,
-                                                kKindOfNil,
-                                                kKindUtf8,
-                                                kKindUtf16,
-                                                kKindAscii,
-                                                kKindWindowsLatin1,
-                                                kKindUnknown};
+// The columns from `first` to `last`, in their order.
+std::vector<Column> ColumnsFrom(Column first, Column last) {
+  std::vector<Column> columns;
+  for (size_t c = first; c <= last; ++c) columns.push_back(static_cast<Column>(c));
+  return columns;
+}
+
+const std::vector<Column> kFolderItemMembers = ColumnsFrom(kUnMount, kKindUnknown);
 const std::vector<Column> kClasses = {kFinderSelection, kWakeNotifier, kVolumeInformation};
-const std::vector<Column> kKindOfItems = {kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1,
-                                          kKindUnknown};
+const std::vector<Column> kKindOfItems = ColumnsFrom(kKindUtf8, kKindUnknown);
 const std::vector<Column> kOnNil = {kVolumeInformationOfNil, kKindOfNil};
 constexpr const char* kRaisedWithoutMessage = "raised NilObjectException (no message)";
 constexpr const char* kRaisedNothing = "nil";
