@@ -9,6 +9,18 @@
 #include "text_helpers.h"
 
 namespace qel::sim {
+namespace {
+
+// The first entry of a registered list that `matches`; null when none does or there is no list.
+template <typename Entry, typename Matches>
+Entry* FindEntry(DefinitionList<Entry> list, const Matches& matches) {
+  for (uint64_t i = 0; list.items != nullptr && i < list.count; ++i) {
+    if (matches(list.items[i])) return &list.items[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 const ClassDefinition* SimHost::FindClass(const std::string& name) const {
   auto it = classes_.find(name);
@@ -17,10 +29,10 @@ const ClassDefinition* SimHost::FindClass(const std::string& name) const {
 
 void* SimHost::MethodFunction(const std::string& class_name, const std::string& declaration) const {
   const ClassDefinition* cls = FindClass(class_name);
-  for (uint64_t i = 0; cls != nullptr && cls->methods != nullptr && i < cls->method_count; ++i) {
-    if (Text(cls->methods[i].declaration) == declaration) return cls->methods[i].function;
-  }
-  return nullptr;
+  if (cls == nullptr) return nullptr;
+  const MethodDefinition* method = FindEntry(
+      cls->methods, [&](const MethodDefinition& m) { return Text(m.declaration) == declaration; });
+  return method != nullptr ? method->function : nullptr;
 }
 
 std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaration) const {
@@ -29,17 +41,12 @@ std::optional<SimHost::Member> SimHost::FindMember(const std::string& declaratio
     if (const auto* method = std::get_if<MethodRegistration>(&r)) {
       if (matches(*method->record)) return Member{method->record->function, false};
     } else if (const auto* module = std::get_if<ModuleRegistration>(&r)) {
-      const ModuleDefinition& record = *module->record;
-      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
-        if (matches(record.methods[i])) {
-          return Member{record.methods[i].function,
-                        declaration.find("(extends ") != std::string::npos};
-        }
+      if (const MethodDefinition* m = FindEntry(module->record->methods, matches)) {
+        return Member{m->function, declaration.find("(extends ") != std::string::npos};
       }
     } else if (const auto* extension = std::get_if<ClassExtensionRegistration>(&r)) {
-      const ClassDefinition& record = *extension->record;
-      for (uint64_t i = 0; record.methods != nullptr && i < record.method_count; ++i) {
-        if (matches(record.methods[i])) return Member{record.methods[i].function, true};
+      if (const MethodDefinition* m = FindEntry(extension->record->methods, matches)) {
+        return Member{m->function, true};
       }
     }
   }
@@ -51,10 +58,10 @@ const PropertyDefinition* SimHost::FindModuleProperty(const std::string& module,
   for (const Registration& r : registrations_) {
     const auto* registered = std::get_if<ModuleRegistration>(&r);
     if (registered == nullptr || registered->module.name != module) continue;
-    const ModuleDefinition& record = *registered->record;
-    for (uint64_t i = 0; record.properties != nullptr && i < record.property_count; ++i) {
-      if (Text(record.properties[i].name) == name) return &record.properties[i];
-    }
+    const PropertyDefinition* property =
+        FindEntry(registered->record->properties,
+                  [&](const PropertyDefinition& p) { return Text(p.name) == name; });
+    if (property != nullptr) return property;
   }
   return nullptr;
 }
@@ -91,11 +98,9 @@ bool SimHost::SetModuleProperty(const std::string& module, const std::string& na
 const PropertyDefinition* SimHost::FindProperty(const std::string& class_name,
                                                 const std::string& name) const {
   const ClassDefinition* cls = FindClass(class_name);
-  for (uint64_t i = 0; cls != nullptr && cls->properties != nullptr && i < cls->property_count;
-       ++i) {
-    if (Text(cls->properties[i].name) == name) return &cls->properties[i];
-  }
-  return nullptr;
+  if (cls == nullptr) return nullptr;
+  return FindEntry(cls->properties,
+                   [&](const PropertyDefinition& p) { return Text(p.name) == name; });
 }
 
 std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::string& name) {

@@ -33,9 +33,11 @@ void AddSetWords(const Definition& record, const Field& field, size_t unit,
 }
 
 template <typename Record, typename Definition>
-std::vector<Record> SnapshotList(const Definition* list, uint64_t count) {
+std::vector<Record> SnapshotList(DefinitionList<Definition> list) {
   std::vector<Record> records;
-  for (uint64_t i = 0; list != nullptr && i < count; ++i) records.push_back(Snapshot(list[i]));
+  for (uint64_t i = 0; list.items != nullptr && i < list.count; ++i) {
+    records.push_back(Snapshot(list.items[i]));
+  }
   return records;
 }
 
@@ -79,13 +81,14 @@ ClassRecord Snapshot(const ClassDefinition& c) {
   r.flags = c.flags;
   r.has_constructor = c.constructor != nullptr;
   r.has_destructor = c.destructor != nullptr;
-  r.properties = SnapshotList<PropertyRecord>(c.properties, c.property_count);
-  r.methods = SnapshotList<MethodRecord>(c.methods, c.method_count);
-  for (uint64_t i = 0; c.events != nullptr && i < c.event_count; ++i) {
-    r.events.push_back({Text(c.events[i].declaration), AllZero(c.events[i].host_words)});
+  r.properties = SnapshotList<PropertyRecord>(c.properties);
+  r.methods = SnapshotList<MethodRecord>(c.methods);
+  for (uint64_t i = 0; c.events.items != nullptr && i < c.events.count; ++i) {
+    const EventDefinition& e = c.events.items[i];
+    r.events.push_back({Text(e.declaration), AllZero(e.host_words)});
   }
-  r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties, c.shared_property_count);
-  r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods, c.shared_method_count);
+  r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties);
+  r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods);
   AddSetWords(c, c.host_lists, 8, &r.host_words_set);
   AddSetWords(c, c.host_tail, 8, &r.host_words_set);
   return r;
@@ -95,9 +98,9 @@ ModuleRecord Snapshot(const ModuleDefinition& m) {
   ModuleRecord r;
   r.version = m.version;
   r.name = Text(m.name);
-  r.methods = SnapshotList<MethodRecord>(m.methods, m.method_count);
-  r.properties = SnapshotList<PropertyRecord>(m.properties, m.property_count);
-  r.enumeration_count = m.enumeration_count;
+  r.methods = SnapshotList<MethodRecord>(m.methods);
+  r.properties = SnapshotList<PropertyRecord>(m.properties);
+  r.enumeration_count = m.enumerations.count;
   r.flags = m.flags;
   AddSetWords(m, m.host_list0, 8, &r.host_words_set);
   AddSetWords(m, m.host_list1, 8, &r.host_words_set);

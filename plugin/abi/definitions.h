@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "abi/handles.h"
 #include "abi/member_flags.h"
@@ -16,6 +17,22 @@ namespace qel {
 // only a cast written in place lands in static data, so the tables run no code at load.
 #define QEL_STANDARD_ACCESSOR \
   (reinterpret_cast<void*>(~uintptr_t{0}))  // NOLINT(performance-no-int-to-ptr)
+
+// A list the host reads as its first entry and the number of entries. ListOf takes both from
+// one array, so that a row added to a table is the whole change:
+//   MethodDefinition methods[] = {...};
+//   ClassDefinition Example = {..., ListOf(methods), ...};
+// `{}` is the empty list. A constant expression: a record that uses it stays static data.
+template <typename Entry>
+struct DefinitionList {
+  Entry* items;
+  uint64_t count;
+};
+
+template <typename Entry, size_t kCount>
+constexpr DefinitionList<Entry> ListOf(Entry (&items)[kCount]) noexcept {
+  return {items, std::size(items)};
+}
 
 struct AttributeEntry {
   const char* name;
@@ -73,30 +90,30 @@ static_assert(sizeof(EventDefinition) == 32);
 static_assert(offsetof(EventDefinition, declaration) == 0);
 static_assert(offsetof(EventDefinition, host_words) == 8);
 
-// Used for classes and for class extensions (name is then the extended host class).
+static_assert(sizeof(DefinitionList<MethodDefinition>) == 16);
+static_assert(offsetof(DefinitionList<MethodDefinition>, items) == 0);
+static_assert(offsetof(DefinitionList<MethodDefinition>, count) == 8);
+
+// Used for classes and for class extensions (name is then the extended host class). A table
+// gives the fields up to the last it sets; those after it stay zero.
 struct ClassDefinition {
-  uint32_t version;  // PluginApiVersion at registration
-  uint32_t alignment0;
-  const char* name;
-  const char* super_name;
-  uint64_t data_size;    // plug-in data inside each instance, in bytes
-  uint64_t data_offset;  // written by the host at registration
-  void* constructor;
-  void* destructor;
-  PropertyDefinition* properties;
-  uint64_t property_count;
-  MethodDefinition* methods;
-  uint64_t method_count;
-  EventDefinition* events;
-  uint64_t event_count;
-  uint64_t host_lists[7];
-  MemberFlags flags;
-  uint32_t alignment1;
-  PropertyDefinition* shared_properties;
-  uint64_t shared_property_count;
-  MethodDefinition* shared_methods;
-  uint64_t shared_method_count;
-  uint64_t host_tail[4];
+  uint32_t version = 0;  // PluginApiVersion at registration
+  uint32_t alignment0 = 0;
+  const char* name = nullptr;
+  const char* super_name = nullptr;
+  uint64_t data_size = 0;    // plug-in data inside each instance, in bytes
+  uint64_t data_offset = 0;  // written by the host at registration
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  DefinitionList<PropertyDefinition> properties = {};
+  DefinitionList<MethodDefinition> methods = {};
+  DefinitionList<EventDefinition> events = {};
+  uint64_t host_lists[7] = {};
+  MemberFlags flags = 0;
+  uint32_t alignment1 = 0;
+  DefinitionList<PropertyDefinition> shared_properties = {};
+  DefinitionList<MethodDefinition> shared_methods = {};
+  uint64_t host_tail[4] = {};
 };
 static_assert(sizeof(ClassDefinition) == 232);
 static_assert(offsetof(ClassDefinition, version) == 0);
@@ -107,17 +124,12 @@ static_assert(offsetof(ClassDefinition, data_offset) == 32);
 static_assert(offsetof(ClassDefinition, constructor) == 40);
 static_assert(offsetof(ClassDefinition, destructor) == 48);
 static_assert(offsetof(ClassDefinition, properties) == 56);
-static_assert(offsetof(ClassDefinition, property_count) == 64);
 static_assert(offsetof(ClassDefinition, methods) == 72);
-static_assert(offsetof(ClassDefinition, method_count) == 80);
 static_assert(offsetof(ClassDefinition, events) == 88);
-static_assert(offsetof(ClassDefinition, event_count) == 96);
 static_assert(offsetof(ClassDefinition, host_lists) == 104);
 static_assert(offsetof(ClassDefinition, flags) == 160);
 static_assert(offsetof(ClassDefinition, shared_properties) == 168);
-static_assert(offsetof(ClassDefinition, shared_property_count) == 176);
 static_assert(offsetof(ClassDefinition, shared_methods) == 184);
-static_assert(offsetof(ClassDefinition, shared_method_count) == 192);
 static_assert(offsetof(ClassDefinition, host_tail) == 200);
 
 // One enumeration of a module; only its flags word is touched here.
@@ -135,14 +147,11 @@ struct ModuleDefinition {
   uint32_t version;
   uint32_t alignment;
   const char* name;
-  MethodDefinition* methods;
-  uint64_t method_count;
+  DefinitionList<MethodDefinition> methods;
   uint64_t host_list0[2];
-  PropertyDefinition* properties;
-  uint64_t property_count;
+  DefinitionList<PropertyDefinition> properties;
   uint64_t host_list1[2];
-  EnumerationDefinition* enumerations;
-  uint64_t enumeration_count;
+  DefinitionList<EnumerationDefinition> enumerations;
   uint64_t host_words[12];
   MemberFlags flags;
   uint8_t host_tail[20];
@@ -151,13 +160,10 @@ static_assert(sizeof(ModuleDefinition) == 216);
 static_assert(offsetof(ModuleDefinition, version) == 0);
 static_assert(offsetof(ModuleDefinition, name) == 8);
 static_assert(offsetof(ModuleDefinition, methods) == 16);
-static_assert(offsetof(ModuleDefinition, method_count) == 24);
 static_assert(offsetof(ModuleDefinition, host_list0) == 32);
 static_assert(offsetof(ModuleDefinition, properties) == 48);
-static_assert(offsetof(ModuleDefinition, property_count) == 56);
 static_assert(offsetof(ModuleDefinition, host_list1) == 64);
 static_assert(offsetof(ModuleDefinition, enumerations) == 80);
-static_assert(offsetof(ModuleDefinition, enumeration_count) == 88);
 static_assert(offsetof(ModuleDefinition, host_words) == 96);
 static_assert(offsetof(ModuleDefinition, flags) == 192);
 static_assert(offsetof(ModuleDefinition, host_tail) == 196);

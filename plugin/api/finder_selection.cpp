@@ -1,7 +1,6 @@
 #include "api/finder_selection.h"
 
 #include <cstddef>
-#include <iterator>
 
 #include "api/empty_member.h"
 #include "registration/instance_data.h"
@@ -38,28 +37,16 @@ MethodDefinition methods[] = {
 
 // clang-format off
 ClassDefinition FinderSelectionClass = {
-    15,                                       // version
-    0,                                        //
-    "FinderSelectionKVX",                     // name
-    nullptr,                                  // super-class
-    sizeof(FinderSelectionData),              // data size
-    0,                                        // data offset, written by the host
-    reinterpret_cast<void*>(&EmptyMember),    // constructor
-    reinterpret_cast<void*>(&EmptyMember),    // destructor
-    properties,                               //
-    std::size(properties),                    //
-    methods,                                  //
-    std::size(methods),                       //
-    nullptr,                                  // events
-    0,                                        //
-    {},                                       // host lists
-    0,                                        // class flags
-    0,                                        //
-    nullptr,                                  // shared properties
-    0,                                        //
-    nullptr,                                  // shared methods
-    0,                                        //
-    {},                                       // host tail
+    15,                                     // version
+    0,                                      //
+    "FinderSelectionKVX",                   // name
+    nullptr,                                // super-class
+    sizeof(FinderSelectionData),            // data size
+    0,                                      // data offset, written by the host
+    reinterpret_cast<void*>(&EmptyMember),  // constructor
+    reinterpret_cast<void*>(&EmptyMember),  // destructor
+    ListOf(properties),                     // properties
+    ListOf(methods),                        // methods
 };
 // clang-format on
 

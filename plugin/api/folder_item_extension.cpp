@@ -1,7 +1,6 @@
 #include "api/folder_item_extension.h"
 
 #include <cstdint>
-#include <iterator>
 
 #include "diagnostics/host_exception.h"
 #include "platform/platform.h"
@@ -56,28 +55,16 @@ MethodDefinition methods[] = {
 
 // clang-format off
 ClassDefinition FolderItemExtension = {
-    15,                  // version
-    0,                   //
-    "FolderItem",        // the host class extended
-    nullptr,             // super-class
-    0,                   // data size
-    0,                   // data offset
-    nullptr,             // constructor
-    nullptr,             // destructor
-    nullptr,             // properties
-    0,                   //
-    methods,             //
-    std::size(methods),  //
-    nullptr,             // events
-    0,                   //
-    {},                  // host lists
-    0,                   // class flags
-    0,                   //
-    nullptr,             // shared properties
-    0,                   //
-    nullptr,             // shared methods
-    0,                   //
-    {},                  // host tail
+    15,               // version
+    0,                //
+    "FolderItem",     // the host class extended
+    nullptr,          // super-class
+    0,                // data size
+    0,                // data offset
+    nullptr,          // constructor
+    nullptr,          // destructor
+    {},               // properties
+    ListOf(methods),  // methods
 };
 // clang-format on
 

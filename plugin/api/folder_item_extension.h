@@ -5,7 +5,7 @@
 
 namespace qel {
 
-// The six methods added to the host's own class FolderItem.
+// The methods added to the host's own class FolderItem.
 extern ClassDefinition FolderItemExtension;
 
 }  // namespace qel

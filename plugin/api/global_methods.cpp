@@ -6,10 +6,12 @@ namespace {
 // There is no system country code here: the empty string.
 HostString MacCountryCodeKVX() noexcept { return nullptr; }
 
-}  // namespace
-
-MethodDefinition GlobalMethodTable[1] = {
+MethodDefinition methods[] = {
     {reinterpret_cast<void*>(&MacCountryCodeKVX), nullptr, "MacCountryCodeKVX as string", 0, 0, {}},
 };
+
+}  // namespace
+
+const DefinitionList<MethodDefinition> GlobalMethodTable = ListOf(methods);
 
 }  // namespace qel

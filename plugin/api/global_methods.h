@@ -6,7 +6,7 @@
 namespace qel {
 
 // The plug-in's global functions, one record each.
-extern MethodDefinition GlobalMethodTable[1];
+extern const DefinitionList<MethodDefinition> GlobalMethodTable;
 
 }  // namespace qel
 

@@ -1,7 +1,6 @@
 #include "api/volume_information.h"
 
 #include <cstddef>
-#include <iterator>
 
 #include "api/empty_member.h"
 #include "registration/instance_data.h"
@@ -86,20 +85,11 @@ ClassDefinition VolumeInformationClass = {
     0,                                                   // data offset, written by the host
     nullptr,                                             // constructor
     reinterpret_cast<void*>(&DestroyVolumeInformation),  // destructor
-    properties,                                          //
-    std::size(properties),                               //
-    methods,                                             //
-    std::size(methods),                                  //
-    nullptr,                                             // events
-    0,                                                   //
+    ListOf(properties),                                  // properties
+    ListOf(methods),                                     // methods
+    {},                                                  // events
     {},                                                  // host lists
     kConsoleSafe,                                        // class flags
-    0,                                                   //
-    nullptr,                                             // shared properties
-    0,                                                   //
-    nullptr,                                             // shared methods
-    0,                                                   //
-    {},                                                  // host tail
 };
 // clang-format on
 

@@ -1,7 +1,6 @@
 #include "api/wake_notifier.h"
 
 #include <cstddef>
-#include <iterator>
 
 #include "api/empty_member.h"
 #include "registration/instance_data.h"
@@ -57,28 +56,19 @@ EventDefinition events[] = {
 
 // clang-format off
 ClassDefinition WakeNotifierClass = {
-    15,                                       // version
-    0,                                        //
-    "WakeNotifierKVX",                        // name
-    nullptr,                                  // super-class
-    sizeof(WakeNotifierData),                 // data size
-    0,                                        // data offset, written by the host
-    reinterpret_cast<void*>(&EmptyMember),    // constructor
-    reinterpret_cast<void*>(&EmptyMember),    // destructor
-    properties,                               //
-    std::size(properties),                    //
-    nullptr,                                  // methods
-    0,                                        //
-    events,                                   //
-    std::size(events),                        //
-    {},                                       // host lists
-    kDesktopAndConsoleTargets,                // class flags
-    0,                                        //
-    nullptr,                                  // shared properties
-    0,                                        //
-    nullptr,                                  // shared methods
-    0,                                        //
-    {},                                       // host tail
+    15,                                     // version
+    0,                                      //
+    "WakeNotifierKVX",                      // name
+    nullptr,                                // super-class
+    sizeof(WakeNotifierData),               // data size
+    0,                                      // data offset, written by the host
+    reinterpret_cast<void*>(&EmptyMember),  // constructor
+    reinterpret_cast<void*>(&EmptyMember),  // destructor
+    ListOf(properties),                     // properties
+    {},                                     // methods
+    ListOf(events),                         // events
+    {},                                     // host lists
+    kDesktopAndConsoleTargets,              // class flags
 };
 // clang-format on
 

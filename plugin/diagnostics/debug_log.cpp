@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -60,7 +61,7 @@ PropertyDefinition DebuggingProperty = {
     reinterpret_cast<void*>(&SetDebugging),              // setter
     0,                                                   // parameter
     {},                                                  // host words
-    1,                                                   // attribute count
+    std::size(kHiddenAttribute),                         // attribute count
     kHiddenAttribute,                                    // attributes
 };
 // clang-format on

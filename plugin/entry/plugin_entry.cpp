@@ -1,6 +1,5 @@
 #include "entry/plugin_entry.h"
 
-#include <iterator>
 #include <optional>
 
 #include "api/finder_selection.h"
@@ -25,7 +24,7 @@ void PluginEntry() noexcept {
   RegisterClassDefinition(&FinderSelectionClass);
   RegisterClassDefinition(&VolumeInformationClass);
   RegisterClassExtension(&FolderItemExtension);
-  RegisterGlobalMethods(GlobalMethodTable, std::size(GlobalMethodTable));
+  RegisterGlobalMethods(GlobalMethodTable.items, GlobalMethodTable.count);
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ void AdaptMemberFlags(MemberFlags& flags) noexcept {
 
 void AdaptClassFlags(ClassDefinition& record) noexcept {
   AdaptMemberFlags(record.flags);
-  AdaptEachMemberFlags(record.methods, record.method_count);
-  AdaptEachMemberFlags(record.shared_methods, record.shared_method_count);
-  AdaptEachMemberFlags(record.properties, record.property_count);
-  AdaptEachMemberFlags(record.shared_properties, record.shared_property_count);
+  AdaptEachMemberFlags(record.methods.items, record.methods.count);
+  AdaptEachMemberFlags(record.shared_methods.items, record.shared_methods.count);
+  AdaptEachMemberFlags(record.properties.items, record.properties.count);
+  AdaptEachMemberFlags(record.shared_properties.items, record.shared_properties.count);
 }
 
 void RegisterClassDefinition(ClassDefinition* record) noexcept {

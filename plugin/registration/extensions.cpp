@@ -101,7 +101,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
     PluginRegisterClassExtension(record);
     return;
   }
-  if (record->method_count == 0) return;
+  if (record->methods.count == 0) return;
 
   char name[kModuleNameBytes];
   std::memset(name, 0, sizeof name);
@@ -110,9 +110,9 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
   ScopedModuleRecord module(NewModuleRecord());
   if (!module) return;
   uint64_t capacity = 0;
-  for (uint64_t i = 0; i < record->method_count; ++i) {
-    capacity += (record->methods[i].setter != nullptr ? 1 : 0) +
-                (record->methods[i].function != nullptr ? 1 : 0);
+  for (uint64_t i = 0; i < record->methods.count; ++i) {
+    capacity += (record->methods.items[i].setter != nullptr ? 1 : 0) +
+                (record->methods.items[i].function != nullptr ? 1 : 0);
   }
   ScopedMethodEntries array(AllocZeroedAs<MethodDefinition>(
                                 static_cast<int64_t>(capacity * sizeof(MethodDefinition) + 16)),
@@ -134,8 +134,8 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
     entry.attributes[0] = method.attributes[0];
     entry.attributes[1] = method.attributes[1];
   };
-  for (uint64_t i = 0; i < record->method_count; ++i) {
-    const MethodDefinition& method = record->methods[i];
+  for (uint64_t i = 0; i < record->methods.count; ++i) {
+    const MethodDefinition& method = record->methods.items[i];
     if (method.setter != nullptr) {
       char* declaration = MakeSetterDeclaration(method.declaration, record->name);
       if (declaration == nullptr) return;

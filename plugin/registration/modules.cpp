@@ -23,26 +23,23 @@ ModuleDefinition* current_module = nullptr;
 
 // Gives a scope to every entry that has none; a count without a list is reported and skipped.
 template <typename Record>
-void DefaultMemberScopes(Record* records, uint64_t count, const char* error) noexcept {
-  if (count != 0 && records == nullptr) {
+void DefaultMemberScopes(DefinitionList<Record> records, const char* error) noexcept {
+  if (records.count != 0 && records.items == nullptr) {
     LogMessage(error);
     return;
   }
-  for (uint64_t i = 0; i < count; ++i) {
-    if ((records[i].flags & kScopeMask) == 0) records[i].flags |= kDefaultMemberScope;
+  for (uint64_t i = 0; i < records.count; ++i) {
+    if ((records.items[i].flags & kScopeMask) == 0) records.items[i].flags |= kDefaultMemberScope;
   }
 }
 
 // Flag defaults and the version, as the host must find them.
 void CompleteModule(ModuleDefinition& record) noexcept {
-  DefaultMemberScopes(record.methods, record.method_count,
-                      "Error: method array is nil while count is not zero!");
-  DefaultMemberScopes(record.properties, record.property_count,
-                      "Error: property array is nil while count is not zero!");
-  DefaultMemberScopes(record.enumerations, record.enumeration_count,
-                      "Error: enum array is nil while count is not zero!");
-  AdaptEachMemberFlags(record.methods, record.method_count);
-  AdaptEachMemberFlags(record.properties, record.property_count);
+  DefaultMemberScopes(record.methods, "Error: method array is nil while count is not zero!");
+  DefaultMemberScopes(record.properties, "Error: property array is nil while count is not zero!");
+  DefaultMemberScopes(record.enumerations, "Error: enum array is nil while count is not zero!");
+  AdaptEachMemberFlags(record.methods.items, record.methods.count);
+  AdaptEachMemberFlags(record.properties.items, record.properties.count);
   if (record.flags == 0) record.flags = kDefaultModuleFlags;
   record.version = PluginApiVersion();
 }
@@ -74,10 +71,8 @@ bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodD
   }
   ModuleDefinition& record = *module.get();
   record.name = own_name.Release();
-  record.methods = methods;
-  record.method_count = count;
-  record.properties = &DebuggingProperty;
-  record.property_count = 1;
+  record.methods = {methods, count};
+  record.properties = {&DebuggingProperty, 1};
   record.flags = kDefaultModuleFlags;
   CompleteModule(record);
   current_module = module.Release();

@@ -25,14 +25,8 @@ class FolderItemMembersTest : public ::testing::TestWithParam<HostCase> {
   }
   // `stored` is the declaration as the extension record holds it.
   void* Member(const std::string& stored) {
-    std::string declaration = stored;
-    if (GetParam().modules) {
-      const size_t open = declaration.find('(');
-      const size_t blank = declaration.find(' ');
-      declaration = open != std::string::npos && open < blank
-                        ? declaration.insert(open + 1, "extends ref as FolderItem, ")
-                        : declaration.insert(blank, "(extends ref as FolderItem)");
-    }
+    const std::string declaration =
+        GetParam().modules ? testing::ExtendsDeclaration(stored) : stored;
     auto member = host_->FindMember(declaration);
     EXPECT_TRUE(member.has_value()) << declaration;
     return member ? member->function : nullptr;

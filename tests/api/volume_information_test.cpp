@@ -31,9 +31,9 @@ class VolumeInformationTest : public testing::InstanceTest {
 
 TEST_F(VolumeInformationTest, NewInstanceReadsZeroFalseAndNil) {
   const ClassDefinition* record = host_->FindClass("VolumeInformationKVX");
-  ASSERT_EQ(record->property_count, 23u);
-  for (uint64_t i = 0; i < record->property_count; ++i) {
-    const char* name = record->properties[i].name;
+  ASSERT_EQ(record->properties.count, 23u);
+  for (uint64_t i = 0; i < record->properties.count; ++i) {
+    const char* name = record->properties.items[i].name;
     auto value = host_->GetProperty(instance_, name);
     ASSERT_TRUE(value.has_value()) << name;
     std::visit(

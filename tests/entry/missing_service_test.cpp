@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "abi/host_service_list.h"
+#include "api/shell_says.h"
 #include "member_player.h"
 #include "support/case_name.h"
+#include "support/file_bytes.h"
 #include "support/folder_item_paths.h"
 #include "support/loaded_plugin.h"
 #include "support/nothing_held.h"
@@ -25,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a user's program can call, one column of the matrix each.
+// What a user's program can call, one column of the matrix each: the FolderItem members first,
+// from kUnMount to kKindUnknown.
 enum Column : size_t {
   kUnMount,
   kUnMountDissenter,
@@ -47,25 +52,44 @@ enum Column : size_t {
   kColumns,
 };
 
-// Indexed by Column: the head of the matrix, then what a cell of the column tells.
-const std::pair<const char*, const char*> kHeads[] = {
-    {"UnMount", "UnMountVolumeKVX(force as boolean = false) as integer, on nil and each item"},
-    {"UnMount pid", "UnMountVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
-    {"Eject pid", "EjectVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
-    {"Flush", "FlushVolumeKVX as integer, on nil and each item"},
-    {"VolInfo nil", "VolumeInformationKVX on nil"},
-    {"VolInfo items", "VolumeInformationKVX on each item"},
-    {"Kind nil", "KindKVX as String on nil"},
-    {"Kind utf8", "KindKVX on the items whose path the host keeps in UTF-8"},
-    {"Kind utf16", "... in UTF-16"},
-    {"Kind ascii", "... in ASCII (the ASCII file only)"},
-    {"Kind latin1", "... in Windows Latin 1"},
-    {"Kind unknown", "... as bytes of no known encoding (Windows Latin 1 bytes)"},
-    {"Country", "MacCountryCodeKVX as string"},
-    {"FinderSel", "FinderSelectionKVX: CountItems, Item(1), then LastError (set to 5 first)"},
-    {"WakeNotifier", "WakeNotifierKVX: every property of a new instance, each setter read back"},
-    {"VolumeInfo", "VolumeInformationKVX: every property of a new instance, after Constructor"},
-    {"Debugging", "the Debugging module property: as found, then after setting it true"},
+// The head of a column, the member it plays as the plug-in registers it (a FolderItem method by
+// its declaration as the extension record stores it, a global method by its declaration, a class
+// by its name, a module property by its name), then what a cell of the column tells.
+struct ColumnHead {
+  const char* head;
+  const char* member;
+  const char* meaning;
+};
+
+constexpr const char* kVolumeInformationMember = "VolumeInformationKVX as VolumeInformationKVX";
+constexpr const char* kKindMember = "KindKVX as String";
+
+// Indexed by Column.
+const ColumnHead kHeads[] = {
+    {"UnMount", "UnMountVolumeKVX(force as boolean = false) as integer",
+     "UnMountVolumeKVX(force as boolean = false) as integer, on nil and each item"},
+    {"UnMount pid", "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
+     "UnMountVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
+    {"Eject pid", "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
+     "EjectVolumeKVX(force, byref dissenterPID): answer, then dissenterPID"},
+    {"Flush", "FlushVolumeKVX as integer", "FlushVolumeKVX as integer, on nil and each item"},
+    {"VolInfo nil", kVolumeInformationMember, "VolumeInformationKVX on nil"},
+    {"VolInfo items", kVolumeInformationMember, "VolumeInformationKVX on each item"},
+    {"Kind nil", kKindMember, "KindKVX as String on nil"},
+    {"Kind utf8", kKindMember, "KindKVX on the items whose path the host keeps in UTF-8"},
+    {"Kind utf16", kKindMember, "... in UTF-16"},
+    {"Kind ascii", kKindMember, "... in ASCII (the ASCII file only)"},
+    {"Kind latin1", kKindMember, "... in Windows Latin 1"},
+    {"Kind unknown", kKindMember, "... as bytes of no known encoding (Windows Latin 1 bytes)"},
+    {"Country", "MacCountryCodeKVX as string", "MacCountryCodeKVX as string"},
+    {"FinderSel", "FinderSelectionKVX",
+     "FinderSelectionKVX: CountItems, Item(1), then LastError (set to 5 first)"},
+    {"WakeNotifier", "WakeNotifierKVX",
+     "WakeNotifierKVX: every property of a new instance, each setter read back"},
+    {"VolumeInfo", "VolumeInformationKVX",
+     "VolumeInformationKVX: every property of a new instance, after Constructor"},
+    {"Debugging", "Debugging",
+     "the Debugging module property: as found, then after setting it true"},
 };
 static_assert(std::size(kHeads) == kColumns);
 
@@ -128,19 +152,20 @@ class Player {
     AskFolderItemMembers(answers);
     answers[kCountryCode] = {{"", AskCountryCode()}};
     answers[kFinderSelection] = {{"", AskFinderSelection()}};
-    answers[kWakeNotifier] = {{"", AskProperties("WakeNotifierKVX")}};
-    answers[kVolumeInformation] = {{"", AskProperties("VolumeInformationKVX")}};
+    answers[kWakeNotifier] = {{"", AskProperties(kHeads[kWakeNotifier].member)}};
+    answers[kVolumeInformation] = {{"", AskProperties(kHeads[kVolumeInformation].member)}};
     return answers;
   }
 
   // As found, then after setting it true; it is switched off again after `while_on`.
   std::string AskDebugging(const std::function<void()>& while_on) {
-    auto before = host_.GetModuleProperty("QelGlobalsKVX", "Debugging");
+    const char* const debugging = kHeads[kDebugging].member;
+    auto before = host_.GetModuleProperty("QelGlobalsKVX", debugging);
     if (!before) return kNotRegistered;
-    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", "Debugging", true));
-    auto after = host_.GetModuleProperty("QelGlobalsKVX", "Debugging");
+    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", debugging, true));
+    auto after = host_.GetModuleProperty("QelGlobalsKVX", debugging);
     while_on();
-    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", "Debugging", false));
+    EXPECT_TRUE(host_.SetModuleProperty("QelGlobalsKVX", debugging, false));
     return sim::Describe(*before) + ", " + (after ? sim::Describe(*after) : "none");
   }
 
@@ -151,16 +176,9 @@ class Player {
 
  private:
   // A FolderItem member by its declaration as the extension record stores it, on either route.
-  std::optional<sim::SimHost::Member> FolderItemMember(std::string stored) const {
+  std::optional<sim::SimHost::Member> FolderItemMember(const std::string& stored) const {
     if (auto member = host_.FindMember(stored)) return member;
-    const size_t open = stored.find('(');
-    const size_t blank = stored.find(' ');
-    if (open != std::string::npos && open < blank) {
-      stored.insert(open + 1, "extends ref as FolderItem, ");
-    } else {
-      stored.insert(blank, "(extends ref as FolderItem)");
-    }
-    return host_.FindMember(stored);
+    return host_.FindMember(testing::ExtendsDeclaration(stored));
   }
 
   // A member played with these argument words; a string it answers is a reference taken.
@@ -218,37 +236,29 @@ class Player {
       }
       return found ? found->function : nullptr;
     };
-    const char* const unmount = "UnMountVolumeKVX(force as boolean = false) as integer";
+    const char* const unmount = kHeads[kUnMount].member;
     if (void* fn = member(unmount, {kUnMount})) {
       answers[kUnMount] = AskOnNilAndEveryItem([&](HostObject item) {
         return Told(Play(fn, unmount, {sim::Word(item), 0}));
       });
     }
-    const struct {
-      const char* stored;
-      Column column;
-    } dissenter_members[] = {
-        {"UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
-         kUnMountDissenter},
-        {"EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
-         kEjectDissenter},
-    };
-    for (const auto& row : dissenter_members) {
-      if (void* fn = member(row.stored, {row.column})) {
-        answers[row.column] = AskOnNilAndEveryItem([&](HostObject item) {
+    for (Column column : {kUnMountDissenter, kEjectDissenter}) {
+      const char* const stored = kHeads[column].member;
+      if (void* fn = member(stored, {column})) {
+        answers[column] = AskOnNilAndEveryItem([&](HostObject item) {
           int64_t dissenter = 4711;
           const sim::MemberAnswer answer =
-              Play(fn, row.stored, {sim::Word(item), 1, sim::Word(&dissenter)});
+              Play(fn, stored, {sim::Word(item), 1, sim::Word(&dissenter)});
           return Told(sim::Describe(answer.result) + ", pid " + Number(dissenter), answer.raised);
         });
       }
     }
-    const char* const flush = "FlushVolumeKVX as integer";
+    const char* const flush = kHeads[kFlush].member;
     if (void* fn = member(flush, {kFlush})) {
       answers[kFlush] = AskOnNilAndEveryItem(
           [&](HostObject item) { return Told(Play(fn, flush, {sim::Word(item)})); });
     }
-    const char* const information = "VolumeInformationKVX as VolumeInformationKVX";
+    const char* const information = kVolumeInformationMember;
     if (void* fn = member(information, {kVolumeInformationOfNil, kVolumeInformationOfItems})) {
       auto call = [&](HostObject item) { return Told(Play(fn, information, {sim::Word(item)})); };
       answers[kVolumeInformationOfNil] = {{"", call(nullptr)}};
@@ -256,7 +266,7 @@ class Player {
         AskOnItems(paths, true, call, &answers[kVolumeInformationOfItems]);
       }
     }
-    const char* const kind = "KindKVX as String";
+    const char* const kind = kKindMember;
     if (void* fn = member(kind, {kKindOfNil, kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1,
                                  kKindUnknown})) {
       auto call = [&](HostObject item) { return Told(Play(fn, kind, {sim::Word(item)})); };
@@ -268,14 +278,14 @@ class Player {
   }
 
   std::string AskCountryCode() {
-    const char* const country_code = "MacCountryCodeKVX as string";
+    const char* const country_code = kHeads[kCountryCode].member;
     auto member = host_.FindMember(country_code);
     if (!member) return kNotRegistered;
     return Told(Play(member->function, country_code, {}));
   }
 
   std::string AskFinderSelection() {
-    const char* const kClass = "FinderSelectionKVX";
+    const char* const kClass = kHeads[kFinderSelection].member;
     const char* const get_selection = "GetSelection";
     const char* const count_items = "CountItems as integer";
     const char* const item = "Item(index as integer) as folderitem";
@@ -309,15 +319,15 @@ class Player {
     const ClassDefinition* record = host_.FindClass(class_name);
     HostObject instance = host_.NewInstance(class_name);
     if (record == nullptr || instance == nullptr) return kNotRegistered;
-    for (uint64_t i = 0; i < record->method_count; ++i) {
+    for (uint64_t i = 0; i < record->methods.count; ++i) {
       // Constructor: the only method the classes read here have.
-      reinterpret_cast<void (*)(HostObject)>(record->methods[i].function)(instance);
+      reinterpret_cast<void (*)(HostObject)>(record->methods.items[i].function)(instance);
     }
     std::string differing;
     std::string unkept;
     bool settable = false;
-    for (uint64_t i = 0; i < record->property_count; ++i) {
-      const PropertyDefinition& p = record->properties[i];
+    for (uint64_t i = 0; i < record->properties.count; ++i) {
+      const PropertyDefinition& p = record->properties.items[i];
       auto value = host_.GetProperty(instance, p.name);
       const std::string shown = value ? sim::Describe(*value) : "none";
       if (shown != "0" && shown != "false" && shown != "nil") {
@@ -365,7 +375,7 @@ HostAnswers AskHost(const sim::HostConfig& config, const Files& files) {
     const Answers while_debugging = player.AskEveryMember();
     for (size_t c = 0; c < kColumns; ++c) {
       if (c != kDebugging) {
-        EXPECT_EQ(while_debugging[c], asked.answers[c]) << kHeads[c].first << ", while debugging";
+        EXPECT_EQ(while_debugging[c], asked.answers[c]) << kHeads[c].head << ", while debugging";
       }
     }
   };
@@ -392,21 +402,16 @@ struct Cost {
   const char* file = nullptr;
 };
 
-const std::vector<Column> kFolderItemMembers = {kUnMount,
-                                                kUnMountDissenter,
-                                                kEjectDissenter,
-                                                kFlush,
-                                                kVolumeInformationOfNil,
-                                                kVolumeInformationOfItems,
-                                                kKindOfNil,
-                                                kKindUtf8,
-                                                kKindUtf16,
-                                                kKindAscii,
-                                                kKindWindowsLatin1,
-                                                kKindUnknown};
+// The columns from `first` to `last`, in their order.
+std::vector<Column> ColumnsFrom(Column first, Column last) {
+  std::vector<Column> columns;
+  for (size_t c = first; c <= last; ++c) columns.push_back(static_cast<Column>(c));
+  return columns;
+}
+
+const std::vector<Column> kFolderItemMembers = ColumnsFrom(kUnMount, kKindUnknown);
 const std::vector<Column> kClasses = {kFinderSelection, kWakeNotifier, kVolumeInformation};
-const std::vector<Column> kKindOfItems = {kKindUtf8, kKindUtf16, kKindAscii, kKindWindowsLatin1,
-                                          kKindUnknown};
+const std::vector<Column> kKindOfItems = ColumnsFrom(kKindUtf8, kKindUnknown);
 const std::vector<Column> kOnNil = {kVolumeInformationOfNil, kKindOfNil};
 constexpr const char* kRaisedWithoutMessage = "raised NilObjectException (no message)";
 constexpr const char* kRaisedNothing = "nil";
@@ -523,7 +528,7 @@ TEST_P(MissingServiceTest, EveryMemberAnswersAsTheCompleteHostButForItsCost) {
   const HostAnswers lacking = AskHost(Lacking(row.route, row.service), files);
   const Answers expected = WithCosts(complete.answers, row.costs);
   for (size_t c = 0; c < kColumns; ++c) {
-    EXPECT_EQ(Cell(lacking.answers[c]), Cell(expected[c])) << kHeads[c].first;
+    EXPECT_EQ(Cell(lacking.answers[c]), Cell(expected[c])) << kHeads[c].head;
   }
   for (const std::string& message : lacking.messages) {
     EXPECT_EQ(complete.messages.count(message), 1u) << message;
@@ -542,6 +547,42 @@ TEST(MissingServiceTableTest, HasARowForEveryListedService) {
 #undef QEL_EXPECT_ROW
 }
 
+// A member the plug-in registers, on either route, is played in a column of the matrix.
+TEST(MissingServiceTableTest, HasAColumnForEveryRegisteredMember) {
+  std::set<std::string> played;
+  for (const ColumnHead& column : kHeads) played.insert(column.member);
+  for (Column column : kFolderItemMembers) {
+    played.insert(testing::ExtendsDeclaration(kHeads[column].member));
+  }
+  for (const Route& route : {kModuleRoute, kClassExtensionRoute}) {
+    SCOPED_TRACE(route.name);
+    testing::LoadedHost host = testing::LoadPlugin(Lacking(route, nullptr));
+    std::vector<std::string> members;
+    for (const sim::Registration& r : host->registrations()) {
+      std::visit(
+          sim::Overloaded{
+              [&](const sim::ClassRegistration& c) { members.push_back(c.cls.name); },
+              [&](const sim::ClassExtensionRegistration& e) {
+                for (const auto& m : e.cls.methods) members.push_back(m.declaration);
+              },
+              [&](const sim::MethodRegistration& m) { members.push_back(m.method.declaration); },
+              [&](const sim::ModuleRegistration& m) {
+                for (const auto& method : m.module.methods) {
+                  members.push_back(method.declaration);
+                }
+                for (const auto& p : m.module.properties) members.push_back(p.name);
+              },
+          },
+          r);
+    }
+    EXPECT_FALSE(members.empty());
+    for (const std::string& member : members) {
+      EXPECT_EQ(played.count(member), 1u)
+          << member << " has no column: add one to Column and kHeads and play it in Player";
+    }
+  }
+}
+
 // Display width of UTF-8 text: one column for each character.
 size_t Width(const std::string& text) {
   return static_cast<size_t>(
@@ -550,34 +591,62 @@ size_t Width(const std::string& text) {
 
 constexpr const char* kLeftHead = "Left behind";
 
-void PrintMatrix(const Route& route, const std::vector<std::pair<std::string, HostAnswers>>& rows) {
+// What the system itself says of the files' type stands in the matrix as this, so that the
+// matrix holds what the plug-in decides alone: the words are the desktop's and its language's.
+constexpr const char* kSystemTypeName = "<type name>";
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Rows the missing service, columns the members, cells aligned.
+std::string Matrix(const Route& route, const std::vector<std::pair<std::string, HostAnswers>>& rows,
+                   const std::vector<std::string>& type_names) {
   std::vector<std::vector<std::string>> lines = {{"missing service"}};
-  for (const auto& head : kHeads) lines[0].emplace_back(head.first);
+  for (const ColumnHead& column : kHeads) lines[0].emplace_back(column.head);
   lines[0].emplace_back(kLeftHead);
   for (const auto& [service, asked] : rows) {
     lines.push_back({service});
-    for (const auto& column : asked.answers) lines.back().push_back(Cell(column));
+    for (const auto& column : asked.answers) {
+      std::string cell = Cell(column);
+      for (const std::string& name : type_names) {
+        cell = Replaced(cell, "\"" + name + "\"", kSystemTypeName);
+      }
+      lines.back().push_back(cell);
+    }
     lines.back().push_back(testing::Describe(asked.leftovers));
   }
   std::vector<size_t> widths(lines[0].size(), 0);
   for (const auto& line : lines) {
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], Width(line[c]));
   }
-  std::printf("\nWhat each missing service costs, %s (host version %g):\n", route.name,
-              route.host_version);
+  char title[160];
+  std::snprintf(title, sizeof title, "What each missing service costs, %s (host version %g):\n",
+                route.name, route.host_version);
+  std::string matrix = title;
   for (const auto& cells : lines) {
     std::string line;
     for (size_t c = 0; c < cells.size(); ++c) {
       line += (c == 0 ? "" : " | ") + cells[c] + std::string(widths[c] - Width(cells[c]), ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::printf("%s\n", line.c_str());
+    matrix += line + "\n";
   }
+  return matrix;
 }
 
-// The matrix for the reader of the test log: rows the missing service, columns the members.
-TEST(MissingServiceMatrixTest, PrintsWhatEachMissingServiceCosts) {
-  const Files files;
+// The matrix for both routes, then what its columns mean.
+std::string WhatEachMissingServiceCosts(const Files& files) {
+  std::vector<std::string> type_names;
+  for (const char* name : {kAsciiFile, kNonAsciiFile}) {
+    const std::string said = testing::ShellSays(files.folder.path() / fs::u8path(name));
+    if (!said.empty()) type_names.push_back(said);
+  }
+  std::string text;
   for (const Route& route : {kModuleRoute, kClassExtensionRoute}) {
     std::vector<std::pair<std::string, HostAnswers>> rows;
     rows.emplace_back("(none)", AskHost(Lacking(route, nullptr), files));
@@ -585,14 +654,63 @@ TEST(MissingServiceMatrixTest, PrintsWhatEachMissingServiceCosts) {
       SCOPED_TRACE(std::string(route.name) + " without " + row.service);
       rows.emplace_back(row.service, AskHost(Lacking(route, row.service), files));
     }
-    PrintMatrix(route, rows);
+    text += Matrix(route, rows, type_names) + "\n";
   }
-  std::printf("\nColumns (an item names %s or %s in each encoding that can hold its path):\n",
-              kAsciiFile, kNonAsciiFile);
-  for (const auto& [head, meaning] : kHeads) std::printf("  %-13s %s\n", head, meaning);
-  std::printf("  %-13s %s\n", kLeftHead,
-              "what the host still holds at the end, all of it what it cannot take back");
-  std::fflush(stdout);
+  text += std::string("Columns (an item names ") + kAsciiFile + " or " + kNonAsciiFile +
+          " in each encoding that can hold its path; " + kSystemTypeName +
+          " is what the system itself says of their type):\n";
+  auto legend = [&](const std::string& head, const std::string& meaning) {
+    text += "  " + head + std::string(head.size() < 13 ? 13 - head.size() : 0, ' ') + " " +
+            meaning + "\n";
+  };
+  for (const ColumnHead& column : kHeads) legend(column.head, column.meaning);
+  legend(kLeftHead, "what the host still holds at the end, all of it what it cannot take back");
+  return text;
+}
+
+// Each line that differs, by its number, as reviewed and as found; the first few.
+std::string LinesThatDiffer(const std::string& reviewed, const std::string& found) {
+  std::istringstream was(reviewed);
+  std::istringstream is(found);
+  std::string differences;
+  int shown = 0;
+  std::string old_line;
+  std::string new_line;
+  for (int number = 1; shown < 8; ++number) {
+    const bool more_old = static_cast<bool>(std::getline(was, old_line));
+    const bool more_new = static_cast<bool>(std::getline(is, new_line));
+    if (!more_old && !more_new) break;
+    if (more_old && more_new && old_line == new_line) continue;
+    differences += "line " + std::to_string(number) +
+                   "\n  reviewed: " + (more_old ? old_line : "(none)") +
+                   "\n  found:    " + (more_new ? new_line : "(none)") + "\n";
+    ++shown;
+  }
+  return differences;
+}
+
+// The matrix is what the reviewed file holds, on every system. QEL_UPDATE_GOLDEN=1 in the
+// environment writes the file instead, for review in the change that alters the matrix.
+TEST(MissingServiceMatrixTest, IsTheReviewedMatrix) {
+  const Files files;
+  const std::string matrix = WhatEachMissingServiceCosts(files);
+  const char* update = std::getenv("QEL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(testing::WriteFileBytes(QEL_MISSING_SERVICE_MATRIX, matrix))
+        << "cannot write " << QEL_MISSING_SERVICE_MATRIX;
+    std::printf("wrote %s: review its difference before committing it\n",
+                QEL_MISSING_SERVICE_MATRIX);
+    return;
+  }
+  const std::optional<std::string> reviewed = testing::FileBytes(QEL_MISSING_SERVICE_MATRIX);
+  ASSERT_TRUE(reviewed.has_value())
+      << "cannot read " << QEL_MISSING_SERVICE_MATRIX
+      << ": run this test with QEL_UPDATE_GOLDEN=1 to write it, then review it";
+  const std::string differences = LinesThatDiffer(*reviewed, matrix);
+  EXPECT_TRUE(differences.empty())
+      << "the matrix differs from " << QEL_MISSING_SERVICE_MATRIX << ":\n"
+      << differences
+      << "if the change is meant, run this test with QEL_UPDATE_GOLDEN=1 and review the file";
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ int64_t EveryFailure(AllocationKind kind, const std::function<void(InProcessPlug
   return total;
 }
 
+// A host that takes modules gets two: the FolderItem extension's and the global methods'.
+constexpr int64_t kModules = 2;
+
+// The entries the FolderItem extension's methods become in its module: one for a setter and
+// one for a getter, each with a declaration of its own.
+int64_t ExtensionModuleEntries() {
+  int64_t entries = 0;
+  for (uint64_t i = 0; i < FolderItemExtension.methods.count; ++i) {
+    const MethodDefinition& method = FolderItemExtension.methods.items[i];
+    entries += (method.setter != nullptr ? 1 : 0) + (method.function != nullptr ? 1 : 0);
+  }
+  return entries;
+}
+
 const std::set<std::string> kRegistrationWarnings = {
     "KVX Debug: Warning: Failed to allocate memory for module definition.",
     "KVX Debug: Warning: Failed to allocate memory for method definitions."};
@@ -76,8 +90,10 @@ TEST(AllocationFailureTest, StartSequenceLosesOneModuleAndLeaksNothing) {
           for (const std::string& line : lines) EXPECT_EQ(kRegistrationWarnings.count(line), 1u);
         },
         sim::HostOfVersion(2019.1));
-    // Two module records and their arrays; six rewritten declarations and two names.
-    EXPECT_EQ(total, kind == AllocationKind::kZeroedBlock ? 4 : 8) << NameOf(kind);
+    // Each module's record and its entries; each rewritten declaration and each module's name.
+    EXPECT_EQ(total, kind == AllocationKind::kZeroedBlock ? 2 * kModules
+                                                          : ExtensionModuleEntries() + kModules)
+        << NameOf(kind);
   }
 }
 
@@ -112,8 +128,8 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
       SetDebugging(1);
       plugin.host().ClearDebugLines();
       sim::SimHost& host = plugin.host();
-      auto kind =
-          reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods[5].function);
+      auto kind = reinterpret_cast<HostString (*)(HostObject)>(
+          FolderItemExtension.methods.items[5].function);
       HostObject item = host.NewFolderItem(bytes, encoding.tag);
       HostString answer = kind(item);
       EXPECT_EQ(host.RefCount(item), 1);
@@ -130,7 +146,7 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
         AllocationKind::kZeroedBlock, scenario, [](InProcessPlugin&, int64_t) {},
         sim::HostOfVersion(2019.1));
     EXPECT_FALSE(clean_answer.empty());
-    EXPECT_GE(total, 5);  // the start's four, and at least the path's copy
+    EXPECT_GE(total, 2 * kModules + 1);  // the start's, and at least the path's copy
   }
   EXPECT_EQ(asked, 4);  // every encoding but ASCII holds the name
 }

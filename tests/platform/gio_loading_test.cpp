@@ -27,7 +27,8 @@ std::optional<std::string> Kind(const std::string& path) {
   InProcessPlugin plugin(sim::HostOfVersion(2019.1));
   StartPlugin(plugin.host().HostResolver());
   sim::SimHost& host = plugin.host();
-  auto kind = reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods[5].function);
+  auto kind =
+      reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods.items[5].function);
   HostObject item = host.NewFolderItem(path, kREALTextEncodingUTF8);
   HostString answer = kind(item);
   EXPECT_EQ(host.RefCount(item), 1) << "the folder item was left locked";

@@ -28,16 +28,11 @@ struct TestClass {
     record.name = "TestKVX";
     record.data_size = data_size;
     record.flags = 0x308;
-    record.methods = methods;
-    record.method_count = 2;
-    record.shared_methods = shared_methods;
-    record.shared_method_count = 1;
-    record.properties = properties;
-    record.property_count = 1;
-    record.shared_properties = shared_properties;
-    record.shared_property_count = 1;
-    record.events = events;
-    record.event_count = 1;
+    record.methods = ListOf(methods);
+    record.shared_methods = ListOf(shared_methods);
+    record.properties = ListOf(properties);
+    record.shared_properties = ListOf(shared_properties);
+    record.events = ListOf(events);
   }
 };
 
@@ -77,8 +72,8 @@ TEST(RegisterClassDefinitionTest, AdaptsEveryFlaggedListAndStampsTheVersion) {
 TEST(RegisterClassDefinitionTest, SkipsListsWithoutPointer) {
   InProcessPlugin plugin;
   TestClass test(8);
-  test.record.methods = nullptr;
-  test.record.shared_properties = nullptr;
+  test.record.methods.items = nullptr;
+  test.record.shared_properties.items = nullptr;
   RegisterClassDefinition(&test.record);
   EXPECT_EQ(test.methods[0].flags, 0x308u);
   EXPECT_EQ(plugin.host().registrations().size(), 1u);

@@ -124,8 +124,7 @@ class ExtensionRecordTest : public ::testing::Test {
   void SetUp() override {
     record_.version = 15;
     record_.name = "FolderItem";
-    record_.methods = methods_;
-    record_.method_count = 2;
+    record_.methods = ListOf(methods_);
   }
 };
 
@@ -147,7 +146,7 @@ TEST_F(ExtensionRecordTest, SetterAndGetterBecomeTwoEntriesSetterFirst) {
   EXPECT_EQ(module.methods[0].attributes[0], 5u);
   EXPECT_EQ(module.methods[1].attributes[1], 6u);
   EXPECT_FALSE(module.methods[0].has_setter);
-  const auto* entries = registered.record->methods;
+  const auto* entries = registered.record->methods.items;
   EXPECT_EQ(entries[0].function, reinterpret_cast<void*>(&Setter));
   EXPECT_EQ(entries[1].function, reinterpret_cast<void*>(&Getter));
   EXPECT_EQ(record_.version, 15u);  // the record itself never reaches the host
@@ -155,7 +154,7 @@ TEST_F(ExtensionRecordTest, SetterAndGetterBecomeTwoEntriesSetterFirst) {
 
 TEST_F(ExtensionRecordTest, WithoutMethodsRegistersNothing) {
   InProcessPlugin plugin(sim::HostOfVersion(2013.0));
-  record_.method_count = 0;
+  record_.methods.count = 0;
   RegisterClassExtension(&record_);
   EXPECT_TRUE(plugin.host().registrations().empty());
   EXPECT_TRUE(plugin.host().debug_lines().empty());
@@ -198,10 +197,9 @@ TEST(FinalizeAndRegisterModuleTest, DefaultsKindsAndFlagsAndReportsMissingLists)
                                  {nullptr, nullptr, "B", 0x20, 0, {}}};
   ModuleDefinition module = {};
   module.name = "M";
-  module.methods = methods;
-  module.method_count = 2;
-  module.property_count = 3;  // no list
-  module.enumeration_count = 1;
+  module.methods = ListOf(methods);
+  module.properties = {nullptr, 3};  // no list
+  module.enumerations = {nullptr, 1};
   FinalizeAndRegisterModule(&module);
   EXPECT_EQ(methods[0].flags, 0x40u);
   EXPECT_EQ(methods[1].flags, 0x20u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,6 +10,9 @@
 
 namespace qel {
 namespace {
+
+// Registered first, in this order, on every route.
+const char* const kClassNames[] = {"WakeNotifierKVX", "FinderSelectionKVX", "VolumeInformationKVX"};
 
 const char* const kExtendsDeclarations[] = {
     "UnMountVolumeKVX(extends ref as FolderItem, force as boolean = false) as integer",
@@ -57,19 +61,24 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
   const RouteCase& row = GetParam();
   auto host = testing::LoadPlugin(sim::HostOfVersion(row.host_version));
   const auto& r = host->registrations();
-  ASSERT_EQ(r.size(), 5u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(std::holds_alternative<sim::ClassRegistration>(r[i])) << i;
+  const size_t classes = std::size(kClassNames);
+  ASSERT_EQ(r.size(), classes + 2);  // then the extension and the global methods
+  for (size_t i = 0; i < classes; ++i) {
+    ASSERT_TRUE(std::holds_alternative<sim::ClassRegistration>(r[i])) << i;
+    EXPECT_EQ(std::get<sim::ClassRegistration>(r[i]).cls.name, kClassNames[i]);
   }
+  const sim::Registration& extension_registration = r[classes];
+  const sim::Registration& globals_registration = r[classes + 1];
 
   if (row.modules) {
-    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(r[3]));
-    const sim::ModuleRecord& extension = std::get<sim::ModuleRegistration>(r[3]).module;
+    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(extension_registration));
+    const sim::ModuleRecord& extension =
+        std::get<sim::ModuleRegistration>(extension_registration).module;
     EXPECT_EQ(extension.name, "FolderItemQelExtensionKVX");
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x4u);
-    ASSERT_EQ(extension.methods.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(extension.methods.size(), std::size(kExtendsDeclarations));
+    for (size_t i = 0; i < std::size(kExtendsDeclarations); ++i) {
       EXPECT_EQ(extension.methods[i].declaration, kExtendsDeclarations[i]);
       EXPECT_EQ(extension.methods[i].flags, 0x14u);
       EXPECT_TRUE(extension.methods[i].has_function);
@@ -77,8 +86,9 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     }
     ExpectDebuggingProperty(extension);
 
-    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(r[4]));
-    const sim::ModuleRecord& globals = std::get<sim::ModuleRegistration>(r[4]).module;
+    ASSERT_TRUE(std::holds_alternative<sim::ModuleRegistration>(globals_registration));
+    const sim::ModuleRecord& globals =
+        std::get<sim::ModuleRegistration>(globals_registration).module;
     EXPECT_EQ(globals.name, "QelGlobalsKVX");
     EXPECT_EQ(globals.version, row.api_version);
     EXPECT_EQ(globals.flags, 0x4u);
@@ -90,19 +100,21 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
     EXPECT_EQ(host->ServiceCalls("PluginRegisterClassExtension"), 0);
     EXPECT_EQ(host->ServiceCalls("PluginRegisterMethod"), 0);
   } else {
-    ASSERT_TRUE(std::holds_alternative<sim::ClassExtensionRegistration>(r[3]));
-    const sim::ClassRecord& extension = std::get<sim::ClassExtensionRegistration>(r[3]).cls;
+    ASSERT_TRUE(std::holds_alternative<sim::ClassExtensionRegistration>(extension_registration));
+    const sim::ClassRecord& extension =
+        std::get<sim::ClassExtensionRegistration>(extension_registration).cls;
     EXPECT_EQ(extension.name, "FolderItem");
     EXPECT_EQ(extension.version, row.api_version);
     EXPECT_EQ(extension.flags, 0x0u);
     EXPECT_TRUE(extension.properties.empty());
-    ASSERT_EQ(extension.methods.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(extension.methods.size(), std::size(kStoredDeclarations));
+    for (size_t i = 0; i < std::size(kStoredDeclarations); ++i) {
       EXPECT_EQ(extension.methods[i].declaration, kStoredDeclarations[i]);
       EXPECT_EQ(extension.methods[i].flags, 0x4u);
     }
-    ASSERT_TRUE(std::holds_alternative<sim::MethodRegistration>(r[4]));
-    const sim::MethodRecord& global = std::get<sim::MethodRegistration>(r[4]).method;
+    ASSERT_TRUE(std::holds_alternative<sim::MethodRegistration>(globals_registration));
+    const sim::MethodRecord& global =
+        std::get<sim::MethodRegistration>(globals_registration).method;
     EXPECT_EQ(global.declaration, "MacCountryCodeKVX as string");
     EXPECT_EQ(global.flags, 0x0u);
     EXPECT_EQ(host->ServiceCalls("PluginRegisterModule"), 0);
@@ -125,7 +137,8 @@ TEST(RegistrationRouteTest, HostWithoutModulesRegistersNoneAndIsAskedEachTime) {
   sim::HostConfig config = sim::HostOfVersion(2019.1);
   config.missing = {"PluginRegisterModule"};
   auto host = testing::LoadPlugin(config);
-  EXPECT_EQ(host->registrations().size(), 3u);  // and no module record made for nobody
+  // The classes, and no module record made for nobody.
+  EXPECT_EQ(host->registrations().size(), std::size(kClassNames));
   EXPECT_EQ(host->ResolverCalls("PluginRegisterModule"), 2);
   EXPECT_TRUE(host->debug_lines().empty());
 }

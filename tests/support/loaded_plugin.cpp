@@ -18,6 +18,15 @@ LoadedHost LoadPlugin(sim::HostConfig config) {
   return host;
 }
 
+std::string ExtendsDeclaration(std::string stored) {
+  const size_t open = stored.find('(');
+  const size_t blank = stored.find(' ');
+  if (open != std::string::npos && open < blank) {
+    return stored.insert(open + 1, "extends ref as FolderItem, ");
+  }
+  return stored.insert(blank, "(extends ref as FolderItem)");
+}
+
 std::string RegisteredNames(const sim::SimHost& host) {
   std::string names;
   for (const sim::Registration& r : host.registrations()) {

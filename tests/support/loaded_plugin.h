@@ -22,6 +22,11 @@ using LoadedHost = std::unique_ptr<sim::SimHost, ExpectNothingHeldThenDelete>;
 // A fresh simulated host that has loaded a fresh copy of the built plug-in.
 LoadedHost LoadPlugin(sim::HostConfig config = {});
 
+// The declaration under which a host that takes modules finds the FolderItem extension method
+// whose record stores `stored`: "KindKVX as String" becomes
+// "KindKVX(extends ref as FolderItem) as String".
+std::string ExtendsDeclaration(std::string stored);
+
 // What the host was given, in order: "class WakeNotifierKVX, module QelGlobalsKVX, ...".
 std::string RegisteredNames(const sim::SimHost& host);
 

@@ -261,13 +261,24 @@ TEST_P(TranscodeEqualityTest, Utf8EveryScalarValue) {
   EXPECT_TRUE(Utf8Matches(text));
 }
 
+// The same numbers on every run and system. The low bits of such a generator repeat soonest:
+// each draw drops `dropped_bits` of them.
+class PseudoRandom {
+ public:
+  PseudoRandom(uint32_t seed, int dropped_bits) : state_(seed), dropped_bits_(dropped_bits) {}
+  uint32_t operator()() {
+    state_ = state_ * 1103515245 + 12345;
+    return state_ >> dropped_bits_;
+  }
+
+ private:
+  uint32_t state_;
+  int dropped_bits_;
+};
+
 // Well-formed text mostly, with a byte now and then that may spoil it.
 TEST_P(TranscodeEqualityTest, Utf8PseudoRandomTexts) {
-  uint32_t state = 12345;
-  auto next = [&state] {
-    state = state * 1103515245 + 12345;
-    return state >> 8;
-  };
+  PseudoRandom next(12345, 8);
   const uint32_t plane_ends[] = {0x80, 0x800, 0x10000, 0x110000};
   for (int text = 0; text < 3000; ++text) {
     Bytes bytes;
@@ -315,11 +326,7 @@ TEST_P(TranscodeEqualityTest, Utf32EveryValueAndMore) {
 }
 
 TEST_P(TranscodeEqualityTest, Utf32PseudoRandomMixes) {
-  uint32_t state = 777;
-  auto next = [&state] {
-    state = state * 1103515245 + 12345;
-    return state >> 4;
-  };
+  PseudoRandom next(777, 4);
   const uint32_t ceilings[] = {0xD800, 0x10000, 0x110000, 0x200000};
   for (int text = 0; text < 3000; ++text) {
     std::vector<uint32_t> input(next() % 40);
