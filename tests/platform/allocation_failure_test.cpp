@@ -75,7 +75,7 @@ TEST(AllocationFailureTest, StartSequenceLosesOneModuleAndLeaksNothing) {
           }
           for (const std::string& line : lines) EXPECT_EQ(kRegistrationWarnings.count(line), 1u);
         },
-        sim::HostOfVersion(2019.1));
+        sim::HostOfVersion(2019.01));
     // Two module records and their arrays; six rewritten declarations and two names.
     EXPECT_EQ(total, kind == AllocationKind::kZeroedBlock ? 4 : 8) << NameOf(kind);
   }
@@ -128,7 +128,7 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
     };
     const int64_t total = EveryFailure(
         AllocationKind::kZeroedBlock, scenario, [](InProcessPlugin&, int64_t) {},
-        sim::HostOfVersion(2019.1));
+        sim::HostOfVersion(2019.01));
     EXPECT_FALSE(clean_answer.empty());
     EXPECT_GE(total, 5);  // the start's four, and at least the path's copy
   }
@@ -176,7 +176,7 @@ TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
                   (std::vector<std::string>{"KVX Debug: String is not zero terminated. Fixed.",
                                             "KVX Debug: Out of memory"}));
       },
-      sim::HostOfVersion(2019.1));
+      sim::HostOfVersion(2019.01));
 }
 
 }  // namespace
