@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "binary_format.h"
@@ -475,6 +476,13 @@ class CrashContext {
   bool starting_ = false;
 };
 
+// An answer as the user reads it, a nil string with what the user's program sees of it.
+std::string Shown(const qel::sim::MemberResult& result) {
+  const auto* string = std::get_if<qel::sim::StringAnswer>(&result);
+  return string != nullptr && !string->bytes ? "nil (the program sees \"\")"
+                                             : qel::sim::Describe(result);
+}
+
 void Call(SimHost& host, const Step& step, bool* ok) {
   const std::string& declaration = step.target;
   auto member = host.FindMember(declaration);
@@ -491,8 +499,7 @@ void Call(SimHost& host, const Step& step, bool* ok) {
       qel::sim::PlayMember(host, member->function, declaration, words);
 
   std::printf("call %s%s: %s", declaration.c_str(),
-              member->takes_object && step.nil ? " on nil" : "",
-              qel::sim::Describe(answer.result).c_str());
+              member->takes_object && step.nil ? " on nil" : "", Shown(answer.result).c_str());
   if (byref_slot != 0 || declaration.find("byref") != std::string::npos) {
     std::printf(", byref slot 7 -> %lld", static_cast<long long>(byref_slot));
   }
@@ -562,7 +569,7 @@ int Kind(SimHost& host, const Invocation& invocation, CrashContext* crash) {
     HostObject item = host.NewFolderItem(bytes, encoding.tag);
     const qel::sim::MemberAnswer answer =
         qel::sim::PlayMember(host, member->function, "KindKVX as String", {qel::sim::Word(item)});
-    std::printf("%s: %s\n", path.c_str(), qel::sim::Describe(answer.result).c_str());
+    std::printf("%s: %s\n", path.c_str(), Shown(answer.result).c_str());
     if (host.RefCount(item) != 1) std::printf("  the folder item was left locked\n");
     host.Release(item);
   }

@@ -58,13 +58,10 @@ MemberAnswer PlayMember(SimHost& host, void* function, const std::string& declar
   return answer;
 }
 
-// A nil string as the user's program sees it.
-const char kNilString[] = "nil (the program sees \"\")";
-
 std::string Describe(const MemberResult& result) {
   if (auto n = std::get_if<int64_t>(&result)) return std::to_string(*n);
   if (auto s = std::get_if<StringAnswer>(&result))
-    return s->bytes ? "\"" + *s->bytes + "\"" : kNilString;
+    return s->bytes ? "\"" + *s->bytes + "\"" : "nil";
   if (auto o = std::get_if<ObjectAnswer>(&result)) return o->nil ? "nil" : "an object";
   return "done";
 }
@@ -73,7 +70,7 @@ std::string Describe(const PropertyValue& value) {
   if (auto b = std::get_if<bool>(&value)) return *b ? "true" : "false";
   if (auto n = std::get_if<int64_t>(&value)) return std::to_string(*n);
   if (auto d = std::get_if<double>(&value)) return *d == 0 ? "0" : std::to_string(*d);
-  if (auto s = std::get_if<HostString>(&value)) return *s == nullptr ? kNilString : "a string";
+  if (auto s = std::get_if<HostString>(&value)) return *s == nullptr ? "nil" : "a string";
   return std::get<HostObject>(value) == nullptr ? "nil" : "an object";
 }
 

@@ -41,11 +41,11 @@ std::string ResultType(const std::string& declaration);
 MemberAnswer PlayMember(SimHost& host, void* function, const std::string& declaration,
                         const std::vector<uint64_t>& words);
 
-// An answer as a user reads it: the integer, "\"bytes\"", "an object", "nil" for an object,
-// "nil (the program sees \"\")" for a string, or "done" where the member answers nothing.
+// An answer as a user reads it: the integer, "\"bytes\"", "an object", "nil", or "done" where
+// the member answers nothing.
 std::string Describe(const MemberResult& result);
 // A property's value: true or false, the integer, the double ("0" when zero), and for a string
-// or object "a string", "an object" or nil as for an answer.
+// or object "a string", "an object" or "nil".
 std::string Describe(const PropertyValue& value);
 
 }  // namespace qel::sim
