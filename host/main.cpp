@@ -258,7 +258,7 @@ class Parser {
     }
     if (command == "run") return RunStep(word);
     return Fail(command + " takes one " + (command == "check" ? "PACKAGE" : "PLUGIN") +
-                ", then options; " + Quoted(word) + " is neither");
+                " and then only options, not " + Quoted(word));
   }
 
   bool HostVersion() {

@@ -111,7 +111,7 @@ expect option_of_another_command 2 "qelhost: --debug is an option of kind, not o
   inspect "$plugin" --debug
 expect no_plugin 2 "qelhost: inspect needs a PLUGIN first: qelhost inspect PLUGIN [HOST OPTION]... [--services]" \
   inspect
-expect two_plugins 2 "qelhost: inspect takes one PLUGIN, then options; \"$plugin\" is neither" \
+expect two_plugins 2 "qelhost: inspect takes one PLUGIN and then only options, not \"$plugin\"" \
   inspect "$plugin" "$plugin"
 expect absent_plugin 2 "~qelhost: cannot read $(literal "$absent"): .+" \
   inspect "$absent"
