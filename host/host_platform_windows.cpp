@@ -31,7 +31,7 @@ LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-// The system's text for an error code, with its number: "Access is denied. (error 5)".
+// The system's text for an error code, with its number: "Access is denied (error 5)".
 std::string SystemMessage(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -39,6 +39,10 @@ std::string SystemMessage(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message(text != nullptr ? text : L"", length);
   LocalFree(text);
+  // Some texts name the file by an insert the caller would fill: "Bad EXE format for %1".
+  for (size_t at = message.find(L"%1"); at != std::wstring::npos; at = message.find(L"%1")) {
+    message.replace(at, 2, L"the file");
+  }
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                               message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();

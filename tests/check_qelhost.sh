@@ -177,7 +177,7 @@ if [ -n "$runner" ]; then
   expect windows_32_bit_library 1 \
     "qelhost: $i386 is PE for i386, a library for \"Windows\", which this qelhost (for \"Windows x86-64\") does not load: a 32-bit Windows host loads it; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone" \
     inspect "$i386"
-  expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: .+ \\(error [0-9]+\\)" \
+  expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
     inspect "$amd64"
 else
   expect windows_library 1 \
