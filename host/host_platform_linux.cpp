@@ -13,14 +13,14 @@
 #include <iterator>
 #include <string>
 
+#include "crash_line.h"
 #include "host_platform.h"
 
 namespace {
 void (*debugger_sink)(const char*) = nullptr;
 
-// What a crash prints, kept where the signal handler reads it without allocating.
-char g_crash_head[1024];
-char g_crash_tail[1024];
+// The crash's line, printed once: the previous handler may end in another crash signal.
+qel::sim::CrashLine g_crash_line;
 volatile sig_atomic_t g_crash_reported = 0;
 
 struct CrashSignal {
@@ -44,14 +44,9 @@ void WriteToStandardError(const char* text) {
 void ReportCrash(int number, siginfo_t* info, void*) {
   for (CrashSignal& crash : g_crash_signals) {
     if (crash.number != number) continue;
-    if (g_crash_reported == 0 && g_crash_head[0] != '\0') {
+    if (g_crash_reported == 0) {
       g_crash_reported = 1;
-      WriteToStandardError(g_crash_head);
-      WriteToStandardError(" (");
-      WriteToStandardError(crash.name);
-      WriteToStandardError(g_crash_tail[0] != '\0' ? ") " : ")");
-      WriteToStandardError(g_crash_tail);
-      WriteToStandardError("\n");
+      g_crash_line.Write(crash.name, &WriteToStandardError);
     }
     sigaction(number, &crash.previous, nullptr);
     // A fault returns to its instruction, which faults again under the previous action; a
@@ -72,9 +67,6 @@ void InstallCrashHandlers() {
   }
 }
 
-void CopyTruncated(const std::string& text, char (&target)[1024]) {
-  std::snprintf(target, sizeof target, "%s", text.c_str());
-}
 }  // namespace
 
 // The plug-in finds this name in the process, as a debugger hooks it on Windows.
@@ -167,8 +159,7 @@ void InstallDebuggerCapture(void (*sink)(const char*)) { debugger_sink = sink; }
 void SetCrashReport(const std::string& head, const std::string& tail) {
   static const bool installed = (InstallCrashHandlers(), true);
   (void)installed;
-  CopyTruncated(head, g_crash_head);
-  CopyTruncated(tail, g_crash_tail);
+  g_crash_line.Set(head, tail);
 }
 
 }  // namespace qel::sim

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "crash_line.h"
 #include "host_platform.h"
 #include "wide_text_windows.h"
 
@@ -79,9 +80,8 @@ void RemoveCopiesOfEndedHosts(const std::wstring& folder) {
   FindClose(search);
 }
 
-// What a crash prints, kept where the filter reads it without allocating.
-char g_crash_head[1024];
-char g_crash_tail[1024];
+// The crash's line, printed once whichever thread crashes first.
+CrashLine g_crash_line;
 LONG g_crash_reported = 0;
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
 
@@ -108,25 +108,16 @@ void WriteToStandardError(const char* text) {
 // The report, then whatever came before: the runtime's own filter, then the system's handling
 // (wine's debugger, or Windows Error Reporting).
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
-  if (InterlockedExchange(&g_crash_reported, 1) == 0 && g_crash_head[0] != '\0') {
+  if (InterlockedExchange(&g_crash_reported, 1) == 0) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     char cause[64];
     std::snprintf(cause, sizeof cause, "exception 0x%08lX", static_cast<unsigned long>(code));
     for (const ExceptionName& known : kExceptionNames) {
       if (known.code == code) std::snprintf(cause, sizeof cause, "%s", known.name);
     }
-    WriteToStandardError(g_crash_head);
-    WriteToStandardError(" (");
-    WriteToStandardError(cause);
-    WriteToStandardError(g_crash_tail[0] != '\0' ? ") " : ")");
-    WriteToStandardError(g_crash_tail);
-    WriteToStandardError("\n");
+    g_crash_line.Write(cause, &WriteToStandardError);
   }
   return g_previous_filter != nullptr ? g_previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
-}
-
-void CopyTruncated(const std::string& text, char (&target)[1024]) {
-  std::snprintf(target, sizeof target, "%s", text.c_str());
 }
 
 }  // namespace
@@ -231,8 +222,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
 void SetCrashReport(const std::string& head, const std::string& tail) {
   static const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(ReportCrash);
   g_previous_filter = previous;
-  CopyTruncated(head, g_crash_head);
-  CopyTruncated(tail, g_crash_tail);
+  g_crash_line.Set(head, tail);
 }
 
 void InstallDebuggerCapture(void (*sink)(const char*)) {

@@ -55,15 +55,15 @@ aarch64=$(arg "$scratch/aarch64.so")
 notes=$(arg "$scratch/notes.txt")
 absent=$(arg "$scratch")/absent.txt
 
-# expect CASE STATUS LINE ARGUMENT...: qelhost ARGUMENT... ends with STATUS ("crash": any but 0,
-# 1 and 2) and prints LINE, either as its whole output or, starting with ~, as an extended
+# expect CASE STATUS LINE ARGUMENT...: qelhost ARGUMENT... ends with STATUS ("crash": any but 0)
+# and prints LINE, either as its whole output or, starting with ~, as an extended
 # regular expression for one of its lines.
 expect() {
   local name=$1 status=$2 line=$3 output actual=0 ok=1
   shift 3
   output=$("${host[@]}" "$@" 2>&1 | tr -d '\r') || actual=$?
   if [ "$status" = crash ]; then
-    [ "$actual" -gt 2 ] || ok=0
+    [ "$actual" -ne 0 ] || ok=0
   else
     [ "$actual" -eq "$status" ] || ok=0
   fi
@@ -203,7 +203,8 @@ expect program_not_library 1 "qelhost: $(arg "$scratch/program.exe") is a progra
 expect not_a_library 1 "qelhost: $notes is not a library: it is neither PE, ELF nor Mach-O" \
   inspect "$notes"
 
-# The ending differs with the build: the signal, the sanitizers' status or wine's.
+# The ending differs with the build: the signal, the sanitizers' status (1 unless told to abort)
+# or wine's.
 escaped_trusting=$(literal "$trusting")
 expect crash_while_starting crash \
   "~$escaped_trusting: crashed \\($crash_cause\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
