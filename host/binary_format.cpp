@@ -479,4 +479,12 @@ std::string MachineName(BinaryFormat format, const BinaryPart& part) {
   return text;
 }
 
+std::string FormAndMachines(const BinaryInfo& info) {
+  std::string text = FormatName(info.format);
+  for (size_t i = 0; i < info.parts.size(); ++i) {
+    text += (i == 0 ? " for " : " and ") + MachineName(info.format, info.parts[i]);
+  }
+  return text;
+}
+
 }  // namespace qel::sim

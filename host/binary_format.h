@@ -40,6 +40,8 @@ BinaryInfo ReadBinary(std::string_view bytes);
 
 // "PE", "ELF", "Mach-O", "fat Mach-O" or "an unknown format".
 const char* FormatName(BinaryFormat format);
+// The format and each part's machine: "PE for AMD64", "fat Mach-O for x86_64 and arm64".
+std::string FormAndMachines(const BinaryInfo& info);
 // The machine as the format's own tools name it: AMD64 in PE, x86-64 in ELF, x86_64 in Mach-O.
 std::string MachineName(BinaryFormat format, const BinaryPart& part);
 

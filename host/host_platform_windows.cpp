@@ -2,8 +2,13 @@
 // windows.h first: the shell's header builds on it.
 #include <shellapi.h>
 
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <string>
 
+#include "crash_line.h"
 #include "host_platform.h"
 #include "wide_text_windows.h"
 
@@ -27,6 +32,94 @@ LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// The system's text for an error code, with its number: "Access is denied (error 5)".
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text != nullptr ? text : L"", length);
+  LocalFree(text);
+  // Some texts name the file by an insert the caller would fill: "Bad EXE format for %1".
+  for (size_t at = message.find(L"%1"); at != std::wstring::npos; at = message.find(L"%1")) {
+    message.replace(at, 2, L"the file");
+  }
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return (message.empty() ? "" : Utf8(message) + " ") + "(error " + std::to_string(code) + ")";
+}
+
+// Copies are named qelhost-PROCESS-COUNT.dll, so that one whose process has ended, by a crash,
+// is known to be nobody's.
+const wchar_t kCopyPrefix[] = L"qelhost-";
+
+bool ProcessRuns(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD status = 0;
+  const bool runs = GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+}
+
+void RemoveCopiesOfEndedHosts(const std::wstring& folder) {
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((folder + kCopyPrefix + L"*.dll").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const wchar_t* id_text = found.cFileName + std::size(kCopyPrefix) - 1;
+    wchar_t* end = nullptr;
+    const unsigned long id = std::wcstoul(id_text, &end, 10);
+    if (end != id_text && *end == L'-' && id != GetCurrentProcessId() &&
+        !ProcessRuns(static_cast<DWORD>(id))) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// The crash's line, printed once whichever thread crashes first.
+CrashLine g_crash_line;
+LONG g_crash_reported = 0;
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+struct ExceptionName {
+  DWORD code;
+  const char* name;
+};
+const ExceptionName kExceptionNames[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "access violation"},
+    {EXCEPTION_STACK_OVERFLOW, "stack overflow"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "illegal instruction"},
+    {EXCEPTION_PRIV_INSTRUCTION, "privileged instruction"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "integer division by zero"},
+    {EXCEPTION_IN_PAGE_ERROR, "in-page error"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "misaligned data"},
+};
+
+void WriteToStandardError(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written,
+            nullptr);
+}
+
+// The report, then whatever came before: the runtime's own filter, then the system's handling
+// (wine's debugger, or Windows Error Reporting).
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+  if (InterlockedExchange(&g_crash_reported, 1) == 0) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    char cause[64];
+    std::snprintf(cause, sizeof cause, "exception 0x%08lX", static_cast<unsigned long>(code));
+    for (const ExceptionName& known : kExceptionNames) {
+      if (known.code == code) std::snprintf(cause, sizeof cause, "%s", known.name);
+    }
+    g_crash_line.Write(cause, &WriteToStandardError);
+  }
+  return g_previous_filter != nullptr ? g_previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 }  // namespace
 
 std::wstring Wide(const std::string& utf8) {
@@ -46,23 +139,55 @@ std::string Utf8(const std::wstring& wide) {
 }
 
 const char* const kPluginFileName = "Qel.dll";
+const char* const kLoadedPlatform = "Windows x86-64";
 
-void* LoadLibraryCopy(const std::string& path, std::string* copy_path, std::string* error) {
-  wchar_t directory[MAX_PATH] = {};
-  wchar_t name[MAX_PATH] = {};
-  if (GetTempPathW(MAX_PATH, directory) == 0 || GetTempFileNameW(directory, L"qel", 0, name) == 0) {
-    *error = "cannot create a temporary copy";
+bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = SystemMessage(GetLastError());
+    return false;
+  }
+  bytes->clear();
+  char block[1 << 16];
+  DWORD got = 0;
+  BOOL read = FALSE;
+  while ((read = ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0) {
+    bytes->append(block, got);
+  }
+  if (!read) *error = SystemMessage(GetLastError());
+  CloseHandle(file);
+  return read != FALSE;
+}
+
+void* LoadLibraryCopy(const std::string& bytes, std::string* copy_path, std::string* error) {
+  wchar_t folder[MAX_PATH] = {};
+  if (GetTempPathW(MAX_PATH, folder) == 0) {
+    *error = "no temporary folder for a copy: " + SystemMessage(GetLastError());
     return nullptr;
   }
-  if (!CopyFileW(Wide(path).c_str(), name, FALSE)) {
-    *error = "cannot copy " + path;
-    DeleteFileW(name);
+  RemoveCopiesOfEndedHosts(folder);
+  static unsigned copies = 0;
+  const std::wstring name = std::wstring(folder) + kCopyPrefix +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++copies) + L".dll";
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "cannot make a copy in " + Utf8(folder) + ": " + SystemMessage(GetLastError());
     return nullptr;
   }
-  HMODULE library = LoadLibraryW(name);
+  DWORD written = 0;
+  const BOOL wrote =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  const DWORD write_error = GetLastError();
+  CloseHandle(file);
+  HMODULE library = wrote ? LoadLibraryW(name.c_str()) : nullptr;
   if (library == nullptr) {
-    *error = "LoadLibrary failed with error " + std::to_string(GetLastError());
-    DeleteFileW(name);
+    const DWORD code = wrote ? GetLastError() : write_error;
+    *error = (wrote ? "" : "cannot write a copy in " + Utf8(folder) + ": ") + SystemMessage(code);
+    DeleteFileW(name.c_str());
     return nullptr;
   }
   *copy_path = Utf8(name);
@@ -92,6 +217,12 @@ std::vector<std::string> ProgramArguments(int, char**) {
   for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
   LocalFree(wide);
   return arguments;
+}
+
+void SetCrashReport(const std::string& head, const std::string& tail) {
+  static const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(ReportCrash);
+  g_previous_filter = previous;
+  g_crash_line.Set(head, tail);
 }
 
 void InstallDebuggerCapture(void (*sink)(const char*)) {

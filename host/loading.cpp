@@ -6,8 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "abi/host_service_list.h"
+#include "binary_format.h"
 #include "host_platform.h"
 #include "live_handles.h"
+#include "package_layout.h"
 #include "services.h"
 #include "sim_host.h"
 #include "text_helpers.h"
@@ -21,6 +24,64 @@ void* ResolveThroughActiveHost(const char* name) {
 
 void CaptureDebugString(const char* text) {
   if (active_host != nullptr) active_host->CaptureDebugLine(text);
+}
+
+const Platform* PlatformNamed(const std::string& folder) {
+  for (const Platform& platform : kPlatforms) {
+    if (folder == platform.folder) return &platform;
+  }
+  return nullptr;
+}
+
+// The platform of a file of one architecture; null for a fat Mach-O or an unknown machine.
+const Platform* PlatformOf(const BinaryInfo& info) {
+  if (info.parts.size() != 1) return nullptr;
+  for (const Platform& platform : kPlatforms) {
+    if (platform.format == info.format && platform.machine_count == 1 &&
+        platform.machines[0] == info.parts[0].machine) {
+      return &platform;
+    }
+  }
+  return nullptr;
+}
+
+// What a person does with a library of `platform`, which this host does not load.
+std::string WhoLoads(const Platform* platform) {
+  const std::string folder = platform != nullptr ? platform->folder : "";
+  if (folder == "Windows x86-64")
+    return "start it with qelhost.exe of the Windows build, under wine";
+  if (folder == "Linux x86-64") return "start it with qelhost of the Linux build";
+  const std::string host = folder == "Windows"   ? "a 32-bit Windows host loads it"
+                           : platform != nullptr ? "a host for \"" + folder + "\" loads it"
+                                                 : "no Xojo host loads it";
+  return host + "; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone";
+}
+
+// Why this host cannot load the file at `path`; empty when it can try.
+std::string WhyNotLoadable(const std::string& path, const BinaryInfo& info) {
+  if (info.format == BinaryFormat::kUnknown || info.parts.empty()) {
+    return path + " is not a library: it is neither PE, ELF nor Mach-O";
+  }
+  const std::string form = FormAndMachines(info);
+  if (!info.parts[0].is_library) return path + " is a program (" + form + "), not a library";
+  const Platform* platform = PlatformOf(info);
+  if (platform == PlatformNamed(kLoadedPlatform)) return "";
+  const std::string library = platform != nullptr
+                                  ? "a library for \"" + std::string(platform->folder) + "\""
+                                  : "a library for no platform a Xojo host knows";
+  return path + " is " + form + ", " + library + ", which this qelhost (for \"" + kLoadedPlatform +
+         "\") does not load: " + WhoLoads(platform);
+}
+
+// Why the entry was not found, with the name the library exports instead when it differs only
+// in case.
+std::string NoEntry(const std::string& path, const BinaryInfo& info) {
+  std::string text = path + " does not export REALPluginMain, by which a host starts a plug-in";
+  if (info.parts.empty()) return text;
+  for (const std::string& name : info.parts[0].exports) {
+    if (Lower(name) == "realpluginmain") return text + " (it exports " + name + ")";
+  }
+  return text;
 }
 
 }  // namespace
@@ -64,17 +125,27 @@ SimHost::~SimHost() {
 }
 
 bool SimHost::Load(const std::string& plugin_path, std::string* error) {
+  std::string ignored;
+  std::string& message = error != nullptr ? *error : ignored;
+  std::string bytes;
   std::string reason;
+  if (!ReadFileBytes(plugin_path, &bytes, &reason)) {
+    message = "cannot read " + plugin_path + ": " + reason;
+    return false;
+  }
+  const BinaryInfo info = ReadBinary(bytes);
+  message = WhyNotLoadable(plugin_path, info);
+  if (!message.empty()) return false;
   std::string copy_path;
-  void* handle = LoadLibraryCopy(plugin_path, &copy_path, &reason);
+  void* handle = LoadLibraryCopy(bytes, &copy_path, &reason);
   if (handle == nullptr) {
-    if (error != nullptr) *error = reason;
+    message = plugin_path + " cannot be loaded: " + reason;
     return false;
   }
   library_ = std::make_unique<Library>(handle, copy_path);
   auto main = reinterpret_cast<PluginMain>(library_->Symbol("REALPluginMain"));
   if (main == nullptr) {
-    if (error != nullptr) *error = "no REALPluginMain in " + plugin_path;
+    message = NoEntry(plugin_path, info);
     return false;
   }
   active_host = this;
@@ -88,6 +159,7 @@ void* SimHost::HostResolverAnswer(const char* name) {
   const std::string wanted = Text(name);
   ++resolver_calls_[wanted];
   void* answer = Resolve(wanted);
+  if (config_.on_service_request) config_.on_service_request(wanted, answer != nullptr);
   if (config_.echo_service_requests) {
     std::printf("service %s: %s\n", wanted.c_str(), answer != nullptr ? "offered" : "not offered");
     std::fflush(stdout);
@@ -118,6 +190,12 @@ void SimHost::CaptureDebugLine(const char* text) {
 int SimHost::ResolverCalls(const std::string& name) const {
   auto it = resolver_calls_.find(name);
   return it != resolver_calls_.end() ? it->second : 0;
+}
+
+std::vector<std::string> HostServiceNames() {
+#define QEL_SERVICE_NAME(name, result, parameters, found) #name,
+  return {QEL_HOST_SERVICES(QEL_SERVICE_NAME)};
+#undef QEL_SERVICE_NAME
 }
 
 std::string PluginBesideProgram() { return ProgramDirectory() + kPluginFileName; }

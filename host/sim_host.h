@@ -35,6 +35,8 @@ struct HostConfig {
   // Each name the resolver is asked for is printed to standard output, marked offered or not,
   // and flushed at once: a parent process sees the last one even after a crash.
   bool echo_service_requests = false;
+  // Run for each name the resolver is asked for, with whether the host offers it.
+  std::function<void(const std::string& name, bool offered)> on_service_request;
   // Every service call is kept in calls(); a benchmark making millions turns this off.
   bool record_calls = true;
   // Run when the plug-in calls the named service, before it does anything: a test throws from here.
@@ -77,7 +79,9 @@ class SimHost {
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;
 
-  // Loads a fresh copy of the plug-in file and calls its REALPluginMain.
+  // Loads a fresh copy of the plug-in file and calls its REALPluginMain. False when the file
+  // cannot be read, is not a library this host loads, fails to load or lacks the entry, with a
+  // line for a person in *error that names the file by `plugin_path`.
   bool Load(const std::string& plugin_path, std::string* error = nullptr);
   // The resolver this host answers through, for a plug-in linked into the process.
   Resolver HostResolver() const;
@@ -211,6 +215,9 @@ class SimHost {
   std::vector<RaisedException> raised_;
   std::optional<uint32_t> registered_plugin_version_;
 };
+
+// Every service name the host knows, offered or made missing, in the order of its list.
+std::vector<std::string> HostServiceNames();
 
 // The plug-in file beside the running program: Qel.dll or libQel.so.
 std::string PluginBesideProgram();

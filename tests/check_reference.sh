@@ -69,8 +69,8 @@ registered_file=$(mktemp)
 documented_file=$(mktemp)
 trap 'rm -f "$registered_file" "$documented_file"' EXIT
 
-# 2019.1 takes modules; 2012.0 and 3000.0 take a class extension and single global methods.
-for version in 2019.1 2012.0 3000.0; do
+# 2019r1 (2019.01) takes modules; 2012.0 and 3000.0 take a class extension and single global methods.
+for version in 2019r1 2012.0 3000.0; do
   registered "$version" >>"$registered_file" || {
     echo "qelhost inspect failed for host version $version"
     exit 1

@@ -92,7 +92,7 @@ TEST_P(FolderItemMembersTest, CountryCodeIsTheEmptyString) {
 }
 
 const HostCase kHostCases[] = {
-    {"ModuleRoute", 2019.1, true},
+    {"ModuleRoute", 2019.01, true},
     {"ClassExtensionRoute", 2012.0, false},
 };
 INSTANTIATE_TEST_SUITE_P(Routes, FolderItemMembersTest, ::testing::ValuesIn(kHostCases),
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, FolderItemMembersTest, ::testing::ValuesIn(kHos
 
 // A C++ exception thrown by the host crosses into the plug-in and comes back as a host exception.
 TEST(FolderItemMembersGuardTest, ExceptionFromTheHostBecomesAHostException) {
-  sim::HostConfig config = sim::HostOfVersion(2019.1);
+  sim::HostConfig config = sim::HostOfVersion(2019.01);
   int throws = 1;
   config.on_call["REALBuildStringWithEncoding"] = [&throws] {
     if (throws-- > 0) throw std::overflow_error("boom");

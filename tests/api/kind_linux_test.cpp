@@ -76,7 +76,7 @@ class KindLinuxTest : public testing::KindFixture {
         folder_.Touch(fs::u8path(file.name));
       }
     }
-    sim::HostConfig config = sim::HostOfVersion(2019.1);
+    sim::HostConfig config = sim::HostOfVersion(2019.01);
     config.record_calls = false;  // the host's own record of calls would grow with them
     Load(config);
   }

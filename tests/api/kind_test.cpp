@@ -24,7 +24,7 @@ class KindTest : public testing::KindFixture {
     }
     folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
     folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
-    Load(sim::HostOfVersion(2019.1));
+    Load(sim::HostOfVersion(2019.01));
   }
 };
 

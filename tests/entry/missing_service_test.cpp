@@ -391,7 +391,7 @@ struct Route {
   double host_version;
   bool modules;  // the host takes the extension and the global method as modules
 };
-const Route kModuleRoute = {"ModuleRoute", 2019.1, true};
+const Route kModuleRoute = {"ModuleRoute", 2019.01, true};
 const Route kClassExtensionRoute = {"ClassExtensionRoute", 2012.0, false};
 
 // What a missing service changes: in these columns every answer, or only the answers about

@@ -89,7 +89,7 @@ TEST(AllocationFailureTest, StartSequenceLosesOneModuleAndLeaksNothing) {
           }
           for (const std::string& line : lines) EXPECT_EQ(kRegistrationWarnings.count(line), 1u);
         },
-        sim::HostOfVersion(2019.1));
+        sim::HostOfVersion(2019.01));
     // Each module's record and its entries; each rewritten declaration and each module's name.
     EXPECT_EQ(total, kind == AllocationKind::kZeroedBlock ? 2 * kModules
                                                           : ExtensionModuleEntries() + kModules)
@@ -144,7 +144,7 @@ TEST_F(KindAllocationTest, KindAnswersNilOrTheTypeNameAndHoldsNothing) {
     };
     const int64_t total = EveryFailure(
         AllocationKind::kZeroedBlock, scenario, [](InProcessPlugin&, int64_t) {},
-        sim::HostOfVersion(2019.1));
+        sim::HostOfVersion(2019.01));
     EXPECT_FALSE(clean_answer.empty());
     EXPECT_GE(total, 2 * kModules + 1);  // the start's, and at least the path's copy
   }
@@ -192,7 +192,7 @@ TEST(AllocationFailureTest, BuildersAndRepairsFailWithTheirMessages) {
                   (std::vector<std::string>{"KVX Debug: String is not zero terminated. Fixed.",
                                             "KVX Debug: Out of memory"}));
       },
-      sim::HostOfVersion(2019.1));
+      sim::HostOfVersion(2019.01));
 }
 
 }  // namespace

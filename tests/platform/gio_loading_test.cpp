@@ -24,7 +24,7 @@ using testing::InProcessPlugin;
 // KindKVX on a folder item of the UTF-8 `path`, through a fresh host; nullopt for nil. The
 // host checks at the end that everything it handed over came back.
 std::optional<std::string> Kind(const std::string& path) {
-  InProcessPlugin plugin(sim::HostOfVersion(2019.1));
+  InProcessPlugin plugin(sim::HostOfVersion(2019.01));
   StartPlugin(plugin.host().HostResolver());
   sim::SimHost& host = plugin.host();
   auto kind =

@@ -124,7 +124,7 @@ TEST_P(RegistrationRouteTest, ExtensionAndGlobalsTakeTheRouteOfTheHost) {
 
 const RouteCase kRouteCases[] = {
     {"Host2013_0TakesModules", 2013.0, 11, true},
-    {"Host2019_1TakesModules", 2019.1, 13, true},
+    {"Host2019r1TakesModules", 2019.01, 13, true},
     {"JustBelow3000TakesModules", 2999.99, 13, true},
     {"Host2012_0TakesExtension", 2012.0, 10, false},
     {"NoVersionTakesExtension", 0.0, 9, false},
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistrationRouteTest, ::testing::ValuesIn(kRout
                          testing::CaseName());
 
 TEST(RegistrationRouteTest, HostWithoutModulesRegistersNoneAndIsAskedEachTime) {
-  sim::HostConfig config = sim::HostOfVersion(2019.1);
+  sim::HostConfig config = sim::HostOfVersion(2019.01);
   config.missing = {"PluginRegisterModule"};
   auto host = testing::LoadPlugin(config);
   // The classes, and no module record made for nobody.
@@ -144,7 +144,7 @@ TEST(RegistrationRouteTest, HostWithoutModulesRegistersNoneAndIsAskedEachTime) {
 }
 
 TEST(DebuggingSwitchTest, OneSwitchSeenThroughEitherModule) {
-  auto host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
+  auto host = testing::LoadPlugin(sim::HostOfVersion(2019.01));
   EXPECT_EQ(host->GetModuleProperty("QelGlobalsKVX", "Debugging"), sim::PropertyValue(false));
   ASSERT_TRUE(host->SetModuleProperty("QelGlobalsKVX", "Debugging", true));
   EXPECT_EQ(host->GetModuleProperty("FolderItemQelExtensionKVX", "Debugging"),

@@ -33,7 +33,7 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
 TEST(Utf8StressTest, EachLineAsAPathStopsWhereTheModelStops) {
   const std::string bytes = testing::FileBytes(kStressTest).value_or("");
   ASSERT_EQ(bytes.size(), kStressTestBytes) << kStressTest;
-  testing::LoadedHost host = testing::LoadPlugin(sim::HostOfVersion(2019.1));
+  testing::LoadedHost host = testing::LoadPlugin(sim::HostOfVersion(2019.01));
   auto member = host->FindMember("KindKVX(extends ref as FolderItem) as String");
   ASSERT_TRUE(member.has_value());
   auto kind = reinterpret_cast<HostString (*)(HostObject)>(member->function);

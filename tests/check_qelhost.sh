@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# What qelhost tells a person: one line for each wrong invocation, with status 2; host versions
+# in Xojo's spelling and as decimals; a library it cannot load named by the user's path, with
+# the host that loads it; a crash while starting with its cause and the last service asked for.
+# Usage: check_qelhost.sh BUILD [RUNNER]: BUILD holds qelhost and the plug-ins; with RUNNER
+# (the Windows build's wine-run) BUILD's qelhost.exe and DLLs are checked through it.
+set -euo pipefail
+build=$(realpath "$1")
+runner=${2:-}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+
+if [ -n "$runner" ]; then
+  host=("$runner" "$build/qelhost.exe")
+  # wine shows the Unix root as drive Z:.
+  arg() { local path; path=$(realpath "$1"); echo "Z:${path//\//\\}"; }
+  plugin=$(arg "$build/Qel.dll")
+  trusting=$(arg "$build/foreign_plugin_trusting.dll")
+  crash_cause="access violation"
+else
+  host=("$build/qelhost")
+  arg() { realpath "$1"; }
+  plugin=$build/libQel.so
+  trusting=$build/foreign_plugin_trusting.so
+  crash_cause="Segmentation fault"
+  # Every copy of a library the host loads is made here, and none may stay.
+  export TMPDIR=$scratch/tmp
+  mkdir "$TMPDIR"
+fi
+
+# TEXT as an extended regular expression that matches it alone.
+literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
+
+# Library headers of other systems and machines, enough for a reader of formats and no more.
+# pe FILE MACHINE FLAGS and elf FILE MACHINE, each number as four hex digits.
+pe() {
+  { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; printf "\\x${2:2:2}\\x${2:0:2}"
+    head -c 16 /dev/zero; printf "\\x${3:2:2}\\x${3:0:2}"; head -c 32 /dev/zero; } >"$1"
+}
+elf() {
+  { printf '\x7FELF\x02\x01\x01'; head -c 9 /dev/zero; printf '\x03\0'
+    printf "\\x${2:2:2}\\x${2:0:2}"; head -c 44 /dev/zero; } >"$1"
+}
+pe "$scratch/amd64.dll" 8664 2022
+pe "$scratch/i386.dll" 014C 2122
+pe "$scratch/program.exe" 8664 0022
+elf "$scratch/x86-64.so" 003E
+elf "$scratch/aarch64.so" 00B7
+echo "not a library" >"$scratch/notes.txt"
+amd64=$(arg "$scratch/amd64.dll")
+i386=$(arg "$scratch/i386.dll")
+x86_64=$(arg "$scratch/x86-64.so")
+aarch64=$(arg "$scratch/aarch64.so")
+notes=$(arg "$scratch/notes.txt")
+absent=$(arg "$scratch")/absent.txt
+
+# expect CASE STATUS LINE ARGUMENT...: qelhost ARGUMENT... ends with STATUS ("crash": any but 0)
+# and prints LINE, either as its whole output or, starting with ~, as an extended
+# regular expression for one of its lines.
+expect() {
+  local name=$1 status=$2 line=$3 output actual=0 ok=1
+  shift 3
+  output=$("${host[@]}" "$@" 2>&1 | tr -d '\r') || actual=$?
+  if [ "$status" = crash ]; then
+    [ "$actual" -ne 0 ] || ok=0
+  else
+    [ "$actual" -eq "$status" ] || ok=0
+  fi
+  if [ "${line:0:1}" = "~" ]; then
+    grep -qxE -- "${line:1}" <<<"$output" || ok=0
+  else
+    [ "$output" = "$line" ] || ok=0
+  fi
+  if [ "$ok" -eq 1 ]; then
+    echo "ok: $name"
+  else
+    failed=1
+    echo "FAILED: $name (status $actual, expected $status); expected:"
+    echo "  $line"
+    echo "printed:"
+    sed 's/^/  /' <<<"$output"
+  fi
+}
+
+usage_line="usage: qelhost inspect PLUGIN \\[HOST OPTION\\]\\.\\.\\. \\[--services\\]"
+expect help 0 "~$usage_line" --help
+expect help_short 0 "~ +2019\\.011, 2013\\.04\\); 1\\.0 or above; default 2021\\.03 \\(2021r3\\)\\." -h
+expect help_after_command 0 "~ +3000\\.0 is no release: it stands for a host newer than any the" \
+  inspect "$plugin" --help
+expect no_arguments 2 "~$usage_line"
+if [ -z "$runner" ]; then
+  # The usage asked for goes to standard output, the usage of a wrong call to standard error.
+  if ! "${host[@]}" --help 2>/dev/null | grep -qx "$usage_line" ||
+     "${host[@]}" 2>/dev/null | grep -q .; then
+    failed=1
+    echo "FAILED: usage_streams: --help prints to standard output, no arguments to standard error"
+  else
+    echo "ok: usage_streams"
+  fi
+fi
+
+expect unknown_command 2 \
+  'qelhost: unknown command "list": inspect, run, kind or check (qelhost --help shows them)' list
+expect option_before_command 2 \
+  "qelhost: unknown option --bogus; qelhost takes a command first: inspect, run, kind or check (qelhost --help shows them)" \
+  --bogus
+expect unknown_option 2 "qelhost: unknown option --bogus (qelhost --help lists the options)" \
+  inspect "$plugin" --bogus
+expect option_of_another_command 2 "qelhost: --debug is an option of kind, not of inspect" \
+  inspect "$plugin" --debug
+expect no_plugin 2 "qelhost: inspect needs a PLUGIN first: qelhost inspect PLUGIN [HOST OPTION]... [--services]" \
+  inspect
+expect two_plugins 2 "qelhost: inspect takes one PLUGIN and then only options, not \"$plugin\"" \
+  inspect "$plugin" "$plugin"
+expect absent_plugin 2 "~qelhost: cannot read $(literal "$absent"): .+" \
+  inspect "$absent"
+
+version_examples="a host version such as 2019.01 or 2019r1"
+expect version_not_a_number 2 "qelhost: --host-version takes $version_examples, not \"abc\"" \
+  inspect "$plugin" --host-version abc
+expect version_not_finite 2 "qelhost: --host-version takes $version_examples, not \"inf\"" \
+  inspect "$plugin" --host-version inf
+expect version_release_zero 2 "qelhost: --host-version takes $version_examples, not \"2019r0\"" \
+  inspect "$plugin" --host-version 2019r0
+expect version_below_one 2 \
+  "qelhost: --host-version -5 is below 1.0, where host versions start; give $version_examples" \
+  inspect "$plugin" --host-version -5
+expect version_missing 2 "qelhost: --host-version needs $version_examples" \
+  inspect "$plugin" --host-version
+expect version_and_no_version 2 \
+  "qelhost: --host-version and --no-version-service exclude each other; give one" \
+  inspect "$plugin" --no-version-service --host-version 2019r1
+expect missing_unknown_service 2 \
+  "~qelhost: --missing Foo: the host has no service of that name; it knows REALGetRBVersion, RegisterPluginVersion, .+, RuntimeRaiseException and REALpathFromFolderItem" \
+  inspect "$plugin" --missing Foo
+
+expect run_without_steps 2 \
+  "qelhost: run needs at least one STEP: call DECLARATION [nil], set MODULE.PROPERTY VALUE or get MODULE.PROPERTY" \
+  run "$plugin"
+expect run_unknown_step 2 \
+  "qelhost: unknown step \"frob\"; the steps are call DECLARATION [nil], set MODULE.PROPERTY VALUE and get MODULE.PROPERTY" \
+  run "$plugin" frob
+expect run_set_without_module 2 \
+  "qelhost: set needs MODULE.PROPERTY and a VALUE, as in set QelGlobalsKVX.Debugging true" \
+  run "$plugin" set Debugging true
+expect run_set_other_value 2 \
+  "qelhost: set QelGlobalsKVX.Debugging takes true, false or an integer, not \"yes\"" \
+  run "$plugin" set QelGlobalsKVX.Debugging yes
+expect kind_without_path 2 \
+  "qelhost: kind needs at least one PATH: qelhost kind PLUGIN [HOST OPTION]... [--path-encoding ENCODING] [--debug] PATH..." \
+  kind "$plugin"
+expect kind_other_encoding 2 \
+  "qelhost: --path-encoding takes utf8, utf16, ascii, windows-latin1 or unknown, not \"latin1\"" \
+  kind "$plugin" --path-encoding latin1 "$absent"
+
+# Each spelling of a version, and what the plug-in makes of it: interface version 13 from 2013r4.
+while IFS='|' read -r name version shown interface; do
+  expect "version_$name" 0 "~$(literal "host version $shown")" inspect "$plugin" --host-version "$version"
+  expect "version_${name}_reaches_plugin" 0 "~plug-in interface version $interface" \
+    inspect "$plugin" --host-version "$version"
+done <<'EOF'
+xojo_release|2013r4|2013.04 (2013r4)|13
+xojo_release_before|2013r3|2013.03 (2013r3)|12
+xojo_bug_fix|2010r2.9|2010.029 (2010r2.9)|9
+xojo_bug_fix_one|2019r1.1|2019.011 (2019r1.1)|13
+decimal|2019.01|2019.01 (2019r1)|13
+decimal_no_release|2012.0|2012|10
+decimal_future|3000.0|3000|13
+EOF
+
+expect nil_string 0 "~$(literal "$absent: nil (the program sees \"\")")" kind "$plugin" "$absent"
+if [ -n "$runner" ]; then
+  expect linux_library 1 \
+    "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"Windows x86-64\") does not load: start it with qelhost of the Linux build" \
+    inspect "$x86_64"
+  expect windows_32_bit_library 1 \
+    "qelhost: $i386 is PE for i386, a library for \"Windows\", which this qelhost (for \"Windows x86-64\") does not load: a 32-bit Windows host loads it; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone" \
+    inspect "$i386"
+  expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
+    inspect "$amd64"
+else
+  expect windows_library 1 \
+    "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"Linux x86-64\") does not load: start it with qelhost.exe of the Windows build, under wine" \
+    inspect "$amd64"
+  expect other_machine 1 \
+    "qelhost: $aarch64 is ELF for AArch64, a library for \"Linux arm64\", which this qelhost (for \"Linux x86-64\") does not load: a host for \"Linux arm64\" loads it; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone" \
+    inspect "$aarch64"
+  expect library_fails_to_load 1 "~qelhost: $x86_64 cannot be loaded: [^/]+" inspect "$x86_64"
+
+  expect windows_host_absent 2 \
+    "~qelhost: --windows-host $absent: .+; give qelhost.exe of the Windows build \\(build/win64/qelhost\\.exe\\)" \
+    check "$scratch/any.xojo_plugin" --windows-host "$absent"
+  expect windows_host_not_windows 2 \
+    "qelhost: --windows-host $x86_64 is ELF for x86-64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
+    check "$scratch/any.xojo_plugin" --windows-host "$x86_64"
+  expect windows_host_a_library 2 \
+    "qelhost: --windows-host $amd64 is PE for AMD64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
+    check "$scratch/any.xojo_plugin" --windows-host "$amd64"
+fi
+expect program_not_library 1 "qelhost: $(arg "$scratch/program.exe") is a program (PE for AMD64), not a library" \
+  inspect "$(arg "$scratch/program.exe")"
+expect not_a_library 1 "qelhost: $notes is not a library: it is neither PE, ELF nor Mach-O" \
+  inspect "$notes"
+
+# The ending differs with the build: the signal, the sanitizers' status (1 unless told to abort)
+# or wine's.
+escaped_trusting=$(literal "$trusting")
+expect crash_while_starting crash \
+  "~$escaped_trusting: crashed \\($crash_cause\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
+  inspect "$trusting"
+expect crash_while_starting_run crash \
+  "~$escaped_trusting: crashed \\($crash_cause\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
+  run "$trusting" get A.B
+
+if [ -z "$runner" ]; then
+  TMPDIR=$scratch/absent expect copies_in_tmpdir 1 \
+    "~qelhost: $(literal "$plugin") cannot be loaded: no temporary folder for a copy \\(.+\\); TMPDIR names \"$(literal "$scratch/absent")\": set it to a folder, or unset it" \
+    inspect "$plugin"
+  left=$(ls -A "$TMPDIR")
+  if [ -n "$left" ]; then
+    failed=1
+    echo "FAILED: no_copies_left: $TMPDIR holds $left"
+  else
+    echo "ok: no_copies_left"
+  fi
+fi
+exit $failed
