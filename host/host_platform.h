@@ -15,6 +15,7 @@ void* LoadLibraryCopy(const std::string& path, std::string* copy_path, std::stri
 void* LibrarySymbol(void* library, const char* name);
 void UnloadLibraryCopy(void* library, const std::string& copy_path);
 
+std::string ProgramPath();       // the running program's own file
 std::string ProgramDirectory();  // with a trailing separator
 extern const char* const kPluginFileName;
 

@@ -60,10 +60,14 @@ void UnloadLibraryCopy(void* library, const std::string& copy_path) {
   unlink(copy_path.c_str());
 }
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
   char buffer[PATH_MAX] = {};
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+  return std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
   return path.substr(0, path.rfind('/') + 1);
 }
 
