@@ -48,7 +48,8 @@ if(BUILD_TESTING)
     add_library(qel_gio INTERFACE)
     if(CMAKE_CROSSCOMPILING)
       # Of another processor only GIO's run-time libraries are installed: the headers are this
-      # machine's, laid out alike on every 64-bit Linux, and the libraries are linked by file.
+      # machine's, alike for the calls the tests make on every 64-bit Linux, and the libraries
+      # are linked by file.
       set(qel_gio_libraries)
       foreach(name IN ITEMS gio gobject glib)
         string(TOUPPER ${name} upper)
