@@ -29,10 +29,13 @@ if(BUILD_TESTING)
                 "or configure without the tests, -DBUILD_TESTING=OFF")
   endif()
 
-  # On Linux the tests ask GIO itself what KindKVX should answer; the plug-in loads it at run time.
+  # On Linux the tests ask GIO itself what KindKVX should answer (qel_gio); the plug-in loads it
+  # at run time.
   if(NOT WIN32)
     find_package(PkgConfig QUIET)
-    if(PkgConfig_FOUND)
+    if(PkgConfig_FOUND AND CMAKE_CROSSCOMPILING)
+      pkg_check_modules(QEL_GIO QUIET gio-2.0)
+    elseif(PkgConfig_FOUND)
       pkg_check_modules(QEL_GIO QUIET IMPORTED_TARGET gio-2.0)
     endif()
     if(NOT QEL_GIO_FOUND)
@@ -41,6 +44,31 @@ if(BUILD_TESTING)
                   "install the Debian package libglib2.0-dev, which brings pkg-config"
                   "or give the folder of gio-2.0.pc with PKG_CONFIG_PATH"
                   "or configure without the tests, -DBUILD_TESTING=OFF")
+    endif()
+    add_library(qel_gio INTERFACE)
+    if(CMAKE_CROSSCOMPILING)
+      # Of another processor only GIO's run-time libraries are installed: the headers are this
+      # machine's, alike for the calls the tests make on every 64-bit Linux, and the libraries
+      # are linked by file.
+      set(qel_gio_libraries)
+      foreach(name IN ITEMS gio gobject glib)
+        string(TOUPPER ${name} upper)
+        find_library(QEL_${upper}_LIBRARY NAMES lib${name}-2.0.so.0 PATHS /usr/lib/${QEL_MULTIARCH}
+                     NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+                     DOC "lib${name}-2.0.so.0 of ${CMAKE_SYSTEM_PROCESSOR}")
+        if(NOT QEL_${upper}_LIBRARY)
+          qel_missing("GIO's run-time library lib${name}-2.0.so.0 for ${CMAKE_SYSTEM_PROCESSOR} was not found in /usr/lib/${QEL_MULTIARCH}."
+                      "The tests compare what KindKVX answers on Linux with GIO's own answer, asked by the test programs."
+                      "install the Debian package libglib2.0-0:${QEL_DEBIAN_ARCH}, after dpkg --add-architecture ${QEL_DEBIAN_ARCH} and apt-get update"
+                      "or give the library with -DQEL_${upper}_LIBRARY=FILE"
+                      "or configure without the tests, -DBUILD_TESTING=OFF")
+        endif()
+        list(APPEND qel_gio_libraries ${QEL_${upper}_LIBRARY})
+      endforeach()
+      target_include_directories(qel_gio SYSTEM INTERFACE ${QEL_GIO_INCLUDE_DIRS})
+      target_link_libraries(qel_gio INTERFACE ${qel_gio_libraries})
+    else()
+      target_link_libraries(qel_gio INTERFACE PkgConfig::QEL_GIO)
     endif()
   endif()
 

@@ -23,6 +23,7 @@ void UnloadLibraryCopy(void* library, const std::string& copy_path);
 // The platform folder, as a plug-in package spells it, of the libraries this host loads.
 extern const char* const kLoadedPlatform;
 
+std::string ProgramPath();       // the running program's own file
 std::string ProgramDirectory();  // with a trailing separator
 extern const char* const kPluginFileName;
 

@@ -81,7 +81,14 @@ extern "C" __attribute__((visibility("default"))) void OutputDebugStringA(const 
 namespace qel::sim {
 
 const char* const kPluginFileName = "libQel.so";
+// The package folder of the processor this host is built for.
+#if defined(__x86_64__)
 const char* const kLoadedPlatform = "Linux x86-64";
+#elif defined(__aarch64__)
+const char* const kLoadedPlatform = "Linux arm64";
+#else
+#error "qelhost knows no package folder for this processor"
+#endif
 
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error) {
   std::error_code ignored;
@@ -143,10 +150,14 @@ void* LibrarySymbol(void* library, const char* name) { return dlsym(library, nam
 
 void UnloadLibraryCopy(void* library, const std::string&) { dlclose(library); }
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
   char buffer[PATH_MAX] = {};
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+  return std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
   return path.substr(0, path.rfind('/') + 1);
 }
 

@@ -203,10 +203,14 @@ void UnloadLibraryCopy(void* library, const std::string& copy_path) {
   DeleteFileW(Wide(copy_path).c_str());
 }
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
   wchar_t buffer[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::string path = Utf8(buffer);
+  return Utf8(buffer);
+}
+
+std::string ProgramDirectory() {
+  const std::string path = ProgramPath();
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 

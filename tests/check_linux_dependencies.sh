@@ -11,6 +11,8 @@ fail=0
 allowed_libraries=(libc.so.6 libdl.so.2 libm.so.6 libstdc++.so.6 libgcc_s.so.1)
 # By the family of a version's name, the newest allowed.
 declare -A newest=([GLIBC]=2.28 [GLIBCXX]=3.4.21 [CXXABI]=1.3.9 [GCC]=4.8.0)
+# By objdump's name of the processor, glibc's first version there: dlopen and dlsym are bound to it.
+declare -A first_glibc=([i386:x86-64]=GLIBC_2.2.5 [aarch64]=GLIBC_2.17)
 
 headers=$("$objdump" -p "$library")
 symbols=$("$objdump" -T "$library")
@@ -40,11 +42,23 @@ for version in "${versions[@]}"; do
   fi
 done
 
-# dlopen and dlsym bound to their first version live in libdl on glibc before 2.34.
-dl_users=$(awk 'NF > 1 && $(NF - 1) == "(GLIBC_2.2.5)" && $NF ~ /^dl(open|sym|close|error|addr)$/ {print $NF}' \
-             <<<"$symbols" | tr '\n' ' ')
-if [ -n "$dl_users" ] && ! printf '%s\n' "${needed[@]}" | grep -qxF libdl.so.2; then
-  echo "binds ${dl_users}by their first version but does not need libdl.so.2"
+# dlopen and dlsym are bound to their first version, which lives in libdl on glibc before 2.34.
+architecture=$("$objdump" -f "$library" | sed -n 's/^architecture: \([^,]*\),.*/\1/p')
+first=${first_glibc[$architecture]:-}
+if [ -z "$first" ]; then
+  echo "glibc's first version on $architecture is not known: add it to first_glibc in $0"
+  fail=1
+fi
+dl_bindings=$(awk 'NF > 1 && $NF ~ /^dl(open|sym|close|error|addr)$/ {print $NF $(NF - 1)}' <<<"$symbols" |
+                sort -u | tr '\n' ' ')
+for binding in $dl_bindings; do
+  if [ -n "$first" ] && [ "$binding" != "${binding%%(*}($first)" ]; then
+    echo "binds $binding, not ${binding%%(*}($first): bind it as plugin/platform/linux_dl.h does"
+    fail=1
+  fi
+done
+if [ -n "$dl_bindings" ] && ! printf '%s\n' "${needed[@]}" | grep -qxF libdl.so.2; then
+  echo "binds ${dl_bindings}but does not need libdl.so.2, which holds them before glibc 2.34: link with -l:libdl.so.2 under --no-as-needed"
   fail=1
 fi
 

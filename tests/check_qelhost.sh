@@ -2,8 +2,9 @@
 # What qelhost tells a person: one line for each wrong invocation, with status 2; host versions
 # in Xojo's spelling and as decimals; a library it cannot load named by the user's path, with
 # the host that loads it; a crash while starting with its cause and the last service asked for.
-# Usage: check_qelhost.sh BUILD [RUNNER]: BUILD holds qelhost and the plug-ins; with RUNNER
-# (the Windows build's wine-run) BUILD's qelhost.exe and DLLs are checked through it.
+# Usage: check_qelhost.sh BUILD [RUNNER]: BUILD holds qelhost and the plug-ins; RUNNER is the
+# build's emulator: the Windows build's wine-run, through which BUILD's qelhost.exe and DLLs are
+# checked, or qemu for a Linux build of another processor.
 set -euo pipefail
 build=$(realpath "$1")
 runner=${2:-}
@@ -11,7 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 
-if [ -n "$runner" ]; then
+if [ -f "$build/qelhost.exe" ]; then
   host=("$runner" "$build/qelhost.exe")
   # wine shows the Unix root as drive Z:.
   arg() { local path; path=$(realpath "$1"); echo "Z:${path//\//\\}"; }
@@ -19,7 +20,7 @@ if [ -n "$runner" ]; then
   trusting=$(arg "$build/foreign_plugin_trusting.dll")
   crash_cause="access violation"
 else
-  host=("$build/qelhost")
+  host=(${runner:+"$runner"} "$build/qelhost")
   arg() { realpath "$1"; }
   plugin=$build/libQel.so
   trusting=$build/foreign_plugin_trusting.so
@@ -28,6 +29,8 @@ else
   export TMPDIR=$scratch/tmp
   mkdir "$TMPDIR"
 fi
+
+built_for='qelhost is built for "Windows x86-64", "Linux x86-64" and "Linux arm64" alone'
 
 # TEXT as an extended regular expression that matches it alone.
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
@@ -47,11 +50,13 @@ pe "$scratch/i386.dll" 014C 2122
 pe "$scratch/program.exe" 8664 0022
 elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
+elf "$scratch/i386.so" 0003
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
 x86_64=$(arg "$scratch/x86-64.so")
 aarch64=$(arg "$scratch/aarch64.so")
+i386_so=$(arg "$scratch/i386.so")
 notes=$(arg "$scratch/notes.txt")
 absent=$(arg "$scratch")/absent.txt
 
@@ -170,23 +175,25 @@ decimal_future|3000.0|3000|13
 EOF
 
 expect nil_string 0 "~$(literal "$absent: nil (the program sees \"\")")" kind "$plugin" "$absent"
-if [ -n "$runner" ]; then
+if [ -f "$build/qelhost.exe" ]; then
   expect linux_library 1 \
     "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"Windows x86-64\") does not load: start it with qelhost of the Linux build" \
     inspect "$x86_64"
   expect windows_32_bit_library 1 \
-    "qelhost: $i386 is PE for i386, a library for \"Windows\", which this qelhost (for \"Windows x86-64\") does not load: a 32-bit Windows host loads it; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone" \
+    "qelhost: $i386 is PE for i386, a library for \"Windows\", which this qelhost (for \"Windows x86-64\") does not load: a 32-bit Windows host loads it; $built_for" \
     inspect "$i386"
   expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
     inspect "$amd64"
 else
+  # The Linux qelhost of this processor, under qemu for arm64.
+  if [ -n "$runner" ]; then own="Linux arm64" own_library=$aarch64; else own="Linux x86-64" own_library=$x86_64; fi
   expect windows_library 1 \
-    "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"Linux x86-64\") does not load: start it with qelhost.exe of the Windows build, under wine" \
+    "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost.exe of the Windows build, under wine" \
     inspect "$amd64"
   expect other_machine 1 \
-    "qelhost: $aarch64 is ELF for AArch64, a library for \"Linux arm64\", which this qelhost (for \"Linux x86-64\") does not load: a host for \"Linux arm64\" loads it; qelhost is built for \"Windows x86-64\" and \"Linux x86-64\" alone" \
-    inspect "$aarch64"
-  expect library_fails_to_load 1 "~qelhost: $x86_64 cannot be loaded: [^/]+" inspect "$x86_64"
+    "qelhost: $i386_so is ELF for i386, a library for \"Linux X86\", which this qelhost (for \"$own\") does not load: a host for \"Linux X86\" loads it; $built_for" \
+    inspect "$i386_so"
+  expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
   expect windows_host_absent 2 \
     "~qelhost: --windows-host $absent: .+; give qelhost.exe of the Windows build \\(build/win64/qelhost\\.exe\\)" \

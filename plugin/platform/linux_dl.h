@@ -2,14 +2,20 @@
 #define QEL_PLATFORM_LINUX_DL_H_
 
 // dlopen and dlsym by their first version. glibc 2.34 moved them from libdl into libc under a
-// new one; the first, GLIBC_2.2.5, is in libdl before 2.34 and kept in libc since, so binding it
-// (and needing libdl) lets the library load on older systems too.
+// new one; the first, kept in libc since, is in libdl before 2.34, so binding it (and needing
+// libdl) lets the library load on older systems too. The first version is the processor's
+// first glibc.
 
 #include <dlfcn.h>
 
 #if defined(__x86_64__)
 asm(".symver dlopen,dlopen@GLIBC_2.2.5");
 asm(".symver dlsym,dlsym@GLIBC_2.2.5");
+#elif defined(__aarch64__)
+asm(".symver dlopen,dlopen@GLIBC_2.17");
+asm(".symver dlsym,dlsym@GLIBC_2.17");
+#else
+#error "the first glibc versions of dlopen and dlsym on this processor are not known"
 #endif
 
 #endif  // QEL_PLATFORM_LINUX_DL_H_

@@ -4,11 +4,14 @@
 # with tests (every preset but fuzz) builds GoogleTest from its sources, and the win64 one finds
 # wine for them; the linux presets also configure the bench and the fuzzers' replays, hence
 # Google Benchmark, LLVM and ICU, and their tests ask GIO (libglib2.0-dev) what KindKVX should
-# answer, from the shared MIME database. The style tools and valgrind serve only the tests.
+# answer, from the shared MIME database. The style tools and valgrind serve only the tests. The
+# arm64 build runs its tests under qemu with arm64's own C, C++ and GIO run-time libraries (a
+# package NAME:ARCH is of that foreign architecture), GIO's headers being this machine's.
 declare -A QEL_PACKAGES=(
   [linux]="cmake g++ googletest libbenchmark-dev llvm-14-dev libicu-dev shared-mime-info libglib2.0-0 libglib2.0-dev"
   [style]="clang-format clang-tidy"
   [windows]="cmake googletest g++-mingw-w64-x86-64-posix wine64"
+  [arm64]="cmake googletest g++-aarch64-linux-gnu qemu-user-static libglib2.0-dev shared-mime-info libc6:arm64 libstdc++6:arm64 libglib2.0-0:arm64"
   [valgrind]="valgrind"
   [fuzz]="cmake clang-14 libclang-rt-14-dev libicu-dev"
   [package]="zip unzip"
@@ -28,7 +31,16 @@ qel_ensure_packages() {
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # The foreign architectures of the missing packages that dpkg does not know yet.
+  local architectures=() architecture
+  for architecture in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qxF "$architecture" || architectures+=("$architecture")
+  done
   if [ "$(id -u)" -eq 0 ]; then
+    for architecture in "${architectures[@]}"; do
+      echo "Adding the architecture $architecture"
+      dpkg --add-architecture "$architecture"
+    done
     echo "Installing: ${missing[*]}"
     {
       apt-get update -q &&
@@ -38,8 +50,10 @@ qel_ensure_packages() {
       exit 1
     }
   else
+    local add=""
+    for architecture in "${architectures[@]}"; do add+="sudo dpkg --add-architecture $architecture && "; done
     echo "Missing Debian packages. Install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    echo "  ${add}sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
 }

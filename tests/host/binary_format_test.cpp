@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_platform.h"
 #include "sim_host.h"
 #include "support/case_name.h"
 #include "support/file_bytes.h"
@@ -378,15 +379,21 @@ TEST_P(BinaryFormatTest, ReadsEveryTruncationInBounds) {
 INSTANTIATE_TEST_SUITE_P(Table, BinaryFormatTest, ::testing::ValuesIn(kBinaryCases),
                          qel::testing::CaseName());
 
-// The plug-in as this build links it: its own format for x86-64, exporting the entry alone and
-// declaring a version.
+// The plug-in as this build links it: the format and processor of the program that loads it,
+// exporting the entry alone and declaring a version.
 TEST(BinaryFormatBuiltPluginTest, ExportsTheEntryAlone) {
   const std::optional<std::string> bytes = qel::testing::FileBytes(PluginBesideProgram());
+  const std::optional<std::string> program = qel::testing::FileBytes(ProgramPath());
   ASSERT_TRUE(bytes.has_value());
+  ASSERT_TRUE(program.has_value());
   const BinaryInfo info = ReadBinary(*bytes);
+  const BinaryInfo program_info = ReadBinary(*program);
   ASSERT_EQ(info.parts.size(), 1u);
+  ASSERT_EQ(program_info.parts.size(), 1u);
   EXPECT_TRUE(info.format == BinaryFormat::kPe || info.format == BinaryFormat::kElf);
-  EXPECT_EQ(info.parts[0].machine, Machine::kX86_64);
+  EXPECT_EQ(info.format, program_info.format);
+  EXPECT_NE(info.parts[0].machine, Machine::kOther);
+  EXPECT_EQ(info.parts[0].machine, program_info.parts[0].machine);
   EXPECT_TRUE(info.parts[0].is_library);
   EXPECT_EQ(info.parts[0].exports, std::vector<std::string>{"REALPluginMain"});
   EXPECT_FALSE(info.parts[0].version.empty());
