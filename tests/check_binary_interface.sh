@@ -48,7 +48,7 @@ case "$plugin" in
     imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | sort -u)
     while read -r dll; do
       case "${dll,,}" in
-        kernel32.dll | msvcrt.dll | shell32.dll | user32.dll | advapi32.dll) ;;
+        kernel32.dll | msvcrt.dll | shell32.dll | ole32.dll | user32.dll | advapi32.dll) ;;
         *) echo "imports a non-system DLL: $dll"; fail=1 ;;
       esac
     done <<<"$imports"

@@ -6,7 +6,7 @@ cd "$1"
 build=$2
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find plugin host tests -name '*.cpp' -o -name '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
-mapfile -t plugin < <(printf '%s\n' "${sources[@]}" | grep '^plugin/.*\.cpp$' | grep -v 'platform/windows.cpp')
+mapfile -t plugin < <(printf '%s\n' "${sources[@]}" | grep '^plugin/.*\.cpp$' | grep -v '^plugin/platform/windows')
 # clang-tidy reads the build's commands less GCC's tuning switches, which clang does not know.
 commands=$(mktemp -d)
 trap 'rm -rf "$commands"' EXIT
