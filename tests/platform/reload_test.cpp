@@ -16,7 +16,7 @@ TEST(ReloadTest, EachLoadStartAndFreeKeepsLessThanTwoKibibytes) {
   constexpr int kWarmUpCycles = 10;
   constexpr int kCycles = 200;
   constexpr int64_t kMostBytesPerCycle = 2048;
-  const auto cycle = [] { testing::LoadPlugin(sim::HostOfVersion(2019.1)).reset(); };
+  const auto cycle = [] { testing::LoadPlugin(sim::HostOfVersion(2019.01)).reset(); };
   for (int i = 0; i < kWarmUpCycles; ++i) cycle();
   const int64_t before = testing::HeapBytesInUse();
   for (int i = 0; i < kCycles; ++i) cycle();
