@@ -83,7 +83,6 @@ void RemoveCopiesOfEndedHosts(const std::wstring& folder) {
 // The crash's line, printed once whichever thread crashes first.
 CrashLine g_crash_line;
 LONG g_crash_reported = 0;
-LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
 
 struct ExceptionName {
   DWORD code;
@@ -105,11 +104,11 @@ void WriteToStandardError(const char* text) {
             nullptr);
 }
 
-// The report, then whatever came before: the runtime's own filter, then the system's handling
-// (wine's debugger, or Windows Error Reporting).
+// The report, then the end of the process with the exception's code. Handing on to the system
+// (wine's debugger) would leave the status to it, and wine's is sometimes 0 after a crash.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+  const DWORD code = info->ExceptionRecord->ExceptionCode;
   if (InterlockedExchange(&g_crash_reported, 1) == 0) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
     char cause[64];
     std::snprintf(cause, sizeof cause, "exception 0x%08lX", static_cast<unsigned long>(code));
     for (const ExceptionName& known : kExceptionNames) {
@@ -117,7 +116,8 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
     }
     g_crash_line.Write(cause, &WriteToStandardError);
   }
-  return g_previous_filter != nullptr ? g_previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 void SetCrashReport(const std::string& head, const std::string& tail) {
   static const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(ReportCrash);
-  g_previous_filter = previous;
+  (void)previous;
   g_crash_line.Set(head, tail);
 }
 

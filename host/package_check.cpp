@@ -116,7 +116,7 @@ struct Start {
   std::vector<std::string> definitions;                // as qelhost inspect describes them
   std::vector<std::string> faults;
   std::string host_error;  // why the host could not start it
-  std::string crash;       // what wine says of an exception nobody caught
+  std::string crash;       // what qelhost.exe or wine says of an exception nobody caught
 };
 
 Start ParseStart(const Outcome& outcome) {
@@ -132,6 +132,10 @@ Start ParseStart(const Outcome& outcome) {
       start.host_error = line.substr(9);
     } else if (StartsWith(line, "wine: Unhandled ")) {
       start.crash = line.substr(6, line.find(" (thread") - 6);
+    } else if (const size_t at = line.find(": crashed (");
+               at != std::string::npos && line.find(") while starting", at) != std::string::npos) {
+      const size_t open = at + 11;
+      start.crash = line.substr(open, line.find(") while starting", at) - open);
     } else if (StartsWith(line, "plug-in interface version")) {
       in_definitions = true;
       start.done = true;

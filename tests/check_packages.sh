@@ -145,7 +145,7 @@ if [ -n "$win64" ]; then
 
   expect windows_crash_names_last_service 1 "$(package Foreign.xojo_plugin \
     "$r/Windows x86-64/foreign.dll=$win64/foreign_plugin_trusting.dll")" \
-    "~problem: $r/Windows x86-64/foreign\\.dll: crashed \\(Unhandled page fault .+\\) while starting, after asking for REALExampleMissingService \\(not offered\\)"
+    "~problem: $r/Windows x86-64/foreign\\.dll: crashed \\(access violation\\) while starting, after asking for REALExampleMissingService \\(not offered\\)"
 
   expect short_module_records_in_two_parts 0 "$(package Foreign.xojo_plugin \
     "$r/Windows x86-64/foreign.dll=$win64/foreign_plugin_short_module.dll" \
