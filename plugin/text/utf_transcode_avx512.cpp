@@ -65,6 +65,11 @@ QEL_AVX512_INLINE uint16_t* PutValues(__m512i values, __mmask16 inside, uint16_t
       _mm512_ternarylogic_epi32(first, _mm512_slli_epi32(low, 16), Dwords(0xFFFF), 0xEC);
   const uint32_t keep_first = inside & static_cast<uint32_t>(~surrogate);
   const uint32_t keep = _pdep_u32(keep_first, 0x55555555) | _pdep_u32(supplementary, 0xAAAAAAAA);
+  // Sixteen supplementary values keep every unit in place.
+  if (keep == 0xFFFFFFFF) {
+    _mm512_storeu_si512(out, pairs);
+    return out + 32;
+  }
   const uint32_t count = Count(keep);
   StoreFirstUnits(out, _mm512_maskz_compress_epi16(keep, pairs), count);
   return out + count;
