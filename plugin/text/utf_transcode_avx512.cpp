@@ -7,6 +7,7 @@
 // which its flow analysis takes for a use of an uninitialised value.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include "text/utf_transcode_avx512.h"

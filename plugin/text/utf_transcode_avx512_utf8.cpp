@@ -10,6 +10,7 @@
 // which its flow analysis takes for a use of an uninitialised value.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <immintrin.h>
@@ -134,20 +135,24 @@ inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
   return static_cast<uint32_t>((64 - (reinterpret_cast<uintptr_t>(out) & 63)) & 63) / 2;
 }
 
-// Converts from `position`, a sequence start before a block that is not ASCII: the last 64 bytes
-// or fewer as one block, or by the steps where PutBlock cannot take them. Longer mixed texts go
-// to the AVX2 kernel's chunks from there: this kernel's block, checked by mask registers, takes
-// longer on processors that run few mask operations at once.
-[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertMixed(const uint8_t* source, uint32_t length,
-                                                      uint32_t position, uint16_t* out,
-                                                      uint16_t* target) noexcept {
+// Where the AVX2 kernel's `convert` took the `rest` bytes from `position` on, its units at `out`.
+template <Utf8Outcome (*convert)(const uint8_t*, uint32_t, uint16_t*) noexcept>
+QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t position,
+                                                uint32_t rest, uint16_t* out,
+                                                const uint16_t* target) noexcept {
+  const Utf8Outcome done = convert(source + position, rest, out);
+  const uint32_t stop = StopOf(done);
+  return MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done),
+                         stop == 0 ? 0 : position + stop);
+}
+
+// Converts the last 32 to 64 bytes, from `position` on, where more than four are not ASCII: as
+// one masked block, or by the steps where it cannot. Loads them anew: a register passed would
+// make the caller align its stack.
+[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertDenseBlock(const uint8_t* source, uint32_t length,
+                                                           uint32_t position, uint16_t* out,
+                                                           uint16_t* target) noexcept {
   const uint32_t rest = length - position;
-  const auto done_before = static_cast<uint32_t>(out - target);
-  if (rest > 64) {
-    const Utf8Outcome chunks = avx2::ConvertChunks(source + position, rest, out);
-    const uint32_t stop = StopOf(chunks);
-    return MakeUtf8Outcome(done_before + UnitsOf(chunks), stop == 0 ? 0 : position + stop);
-  }
   const __m512i bytes = LoadBytes(source + position, FirstBits(rest));
   if (!PutBlock(bytes, ContinuationBytes(bytes), rest, out)) {
     return avx2::StepToEnd(source, length, position, out, target);
@@ -158,8 +163,12 @@ inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
 
 }  // namespace
 
-// ASCII 64 bytes a block, the last 64 or fewer under a mask; from the first block that is not
-// ASCII on, ConvertMixed, whose constants are set up only there.
+// ASCII 64 bytes a block, the last 64 or fewer under a mask. From the first block that is not
+// ASCII on: the last 32 to 64 bytes with more than four not ASCII as one masked block, whose
+// constants are set up only there; the rest by the AVX2 kernel, its chunks for longer texts and
+// its short texts for the others, where it picks units into place or steps. This kernel's block,
+// checked by mask registers, takes longer than those on processors that run few mask operations
+// at once.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
   uint32_t position = 0;
@@ -167,7 +176,8 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   while (length - position > 64) {
     const __m512i bytes = _mm512_loadu_si512(source + position);
     if (_mm512_movepi8_mask(bytes) != 0) {
-      return ConvertMixed(source, length, position, out, target);
+      return ConvertRestByAvx2<avx2::ConvertChunks>(source, position, length - position, out,
+                                                    target);
     }
     Widen64(bytes, out);
     // In a long run, once to where the stores cross no cache line.
@@ -179,11 +189,18 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   const uint32_t rest = length - position;
   const __mmask64 inside = FirstBits(rest);
   const __m512i bytes = LoadBytes(source + position, inside);
-  if (_mm512_movepi8_mask(bytes) != 0) return ConvertMixed(source, length, position, out, target);
-  WidenMasked(bytes, inside, out);
-  out += rest;
-  *out = 0;
-  return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
+  if (high == 0) {
+    WidenMasked(bytes, inside, out);
+    out += rest;
+    *out = 0;
+    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  }
+  if (rest < 32 || Count(high) <= 4) {
+    if (position == 0) return avx2::Utf8ToUtf16(source, length, target);
+    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
+  }
+  return ConvertDenseBlock(source, length, position, out, target);
 }
 
 }  // namespace qel::avx512

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -154,7 +155,7 @@ TEST_F(TranscodeGuardPageTest, Utf32ReadsAndWritesNothingPastEitherEnd) {
       ASSERT_TRUE(SetTranscodeKernelForTesting(kernel));
       for (bool at_end : {true, false}) {
         auto* source = input_.Place<uint32_t>(count, at_end);
-        std::memcpy(source, values.data(), count * sizeof(uint32_t));
+        std::copy(values.begin(), values.end(), source);
         uint16_t* target = output_.Place<uint16_t>(expected.size(), at_end);
         const uint64_t written = Utf32ToUtf16(source, count, target);
         ASSERT_EQ(Units(target, target + written + 1), expected)
