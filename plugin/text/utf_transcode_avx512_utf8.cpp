@@ -1,10 +1,11 @@
-// The AVX-512 kernel's UTF-8: 64 bytes a block, loaded under a mask so that a short text or the
-// last bytes need neither a scalar tail nor a read past the end. A block of ASCII is widened; the
-// last block, when not ASCII, is checked whole by masks of its leads and continuation bytes if it
-// holds one- to three-byte sequences, the unit of the sequence that would end at each byte is
-// computed from the byte and the two before it, and the units at sequence ends are compressed in
-// the register, then stored under a mask. Such a block with a four-byte sequence or a fault goes
-// to the steps; a longer text that is not ASCII to the AVX2 kernel's chunks.
+// The AVX-512 kernel's UTF-8. ASCII goes 64 bytes a block, the last 64 or fewer of a longer text
+// loaded and stored under a mask, so that they need neither a scalar tail nor a read past the end.
+// A block of 32 to 64 bytes with more than four not ASCII, a text's last, is checked whole by
+// masks of its leads and continuation bytes where it holds one- to three-byte sequences, the unit
+// of the sequence that would end at each byte is computed from the byte and the two before it,
+// and the units at sequence ends are compressed in the register, then stored under a mask; such a
+// block with a four-byte sequence or a fault goes to the steps. The AVX2 kernel takes the rest:
+// its chunks from the first block of a longer text that is not ASCII, its short texts the others.
 
 // GCC 12's AVX-512 intrinsics pass an undefined register as the source of lanes they never keep,
 // which its flow analysis takes for a use of an uninitialised value.
@@ -135,6 +136,12 @@ inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
   return static_cast<uint32_t>((64 - (reinterpret_cast<uintptr_t>(out) & 63)) & 63) / 2;
 }
 
+// Bit i set where byte i of the 32 at `at` is not ASCII.
+QEL_AVX512_INLINE uint32_t Mask256(const uint8_t* at) noexcept {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))));
+}
+
 // Where the AVX2 kernel's `convert` took the `rest` bytes from `position` on, its units at `out`.
 template <Utf8Outcome (*convert)(const uint8_t*, uint32_t, uint16_t*) noexcept>
 QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t position,
@@ -161,16 +168,31 @@ QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t 
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-}  // namespace
+// Converts the last bytes, 1 to 64, from `position` on, with `out` the unit there: ASCII widened
+// under a mask, more than four bytes not ASCII among 32 or more as the masked block, the others by
+// the AVX2 kernel's short texts.
+QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
+                                          uint16_t* out, uint16_t* target) noexcept {
+  const uint32_t rest = length - position;
+  const __mmask64 inside = FirstBits(rest);
+  const __m512i bytes = LoadBytes(source + position, inside);
+  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
+  if (high == 0) {
+    WidenMasked(bytes, inside, out);
+    out += rest;
+    *out = 0;
+    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  }
+  if (rest < 32 || Count(high) <= 4) {
+    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
+  }
+  return ConvertDenseBlock(source, length, position, out, target);
+}
 
-// ASCII 64 bytes a block, the last 64 or fewer under a mask. From the first block that is not
-// ASCII on: the last 32 to 64 bytes with more than four not ASCII as one masked block, whose
-// constants are set up only there; the rest by the AVX2 kernel, its chunks for longer texts and
-// its short texts for the others, where it picks units into place or steps. This kernel's block,
-// checked by mask registers, takes longer than those on processors that run few mask operations
-// at once.
-QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
-                                   uint16_t* target) noexcept {
+// Converts more than 64 bytes: ASCII 64 a block, then the last bytes; from the first block that
+// is not ASCII on, the AVX2 kernel's chunks.
+[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLong(const uint8_t* source, uint32_t length,
+                                                     uint16_t* target) noexcept {
   uint32_t position = 0;
   uint16_t* out = target;
   while (length - position > 64) {
@@ -186,21 +208,24 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
     position += advance;
     out += advance;
   }
-  const uint32_t rest = length - position;
-  const __mmask64 inside = FirstBits(rest);
-  const __m512i bytes = LoadBytes(source + position, inside);
-  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
-  if (high == 0) {
-    WidenMasked(bytes, inside, out);
-    out += rest;
-    *out = 0;
-    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  return ConvertLast(source, length, position, out, target);
+}
+
+}  // namespace
+
+// Texts of 64 bytes or fewer are the AVX2 kernel's, but for the denser ones of 32 or more: there
+// this kernel's masked block is faster, while elsewhere the mask costs more than the AVX2 kernel's
+// plain loads, and its block, checked by mask registers, takes longer than the AVX2 kernel's short
+// texts on processors that run few mask operations at once.
+QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
+                                   uint16_t* target) noexcept {
+  if (length > 64) return ConvertLong(source, length, target);
+  if (length >= 32) {
+    const uint32_t first = Mask256(source);
+    const uint64_t high = first | (uint64_t{Mask256(source + length - 32)} << (length - 32));
+    if (Count(high) > 4) return ConvertDenseBlock(source, length, 0, target, target);
   }
-  if (rest < 32 || Count(high) <= 4) {
-    if (position == 0) return avx2::Utf8ToUtf16(source, length, target);
-    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
-  }
-  return ConvertDenseBlock(source, length, position, out, target);
+  return avx2::Utf8ToUtf16(source, length, target);
 }
 
 }  // namespace qel::avx512
