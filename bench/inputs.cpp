@@ -170,6 +170,86 @@ std::string JapaneseText(size_t bytes) {
   });
 }
 
+std::vector<std::string> RealisticPaths() {
+  static constexpr const char* kPaths[] = {
+      "C:\\Users\\Public\\Documents\\report.docx",
+      "/home/someone/.config/xojo/settings.json",
+      "C:\\Program Files\\Xojo\\Xojo 2023r4\\Plugins\\Qel.xojo_plugin",
+      "/usr/share/applications/org.gnome.TextEditor.desktop",
+      "D:\\Projects\\Inventory\\Builds\\Windows\\Inventory Libs\\Qel.dll",
+      "C:\\Users\\M\xC3\xBCller\\Documents\\Rechnungen\\2024\\Rechnung-0042.pdf",
+      "/home/someone/Bilder/Urlaub 2023/Strand am Morgen (1).jpg",
+      "C:\\Users\\someone\\AppData\\Local\\Temp\\xojo_build_3F2A\\Resources\\strings.txt",
+      "/var/lib/flatpak/app/com.example.Editor/x86_64/stable/active/files/share/icons/hicolor/"
+      "256x256/apps/com.example.Editor.png",
+      "\\\\fileserver\\shared\\Accounting\\Quarterly Reports\\2024\\Q3\\\xC3\x9C"
+      "bersicht der Ausgaben \xE2\x80\x93 endg\xC3\xBCltig.xlsx",
+      "/home/someone/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B/"
+      "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82\xD1\x8B/"
+      "\xD0\xBA\xD0\xB2\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBD\xD1\x8B\xD0\xB9 "
+      "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\xB7\xD0\xB0 2024 \xD0\xB3\xD0\xBE\xD0\xB4.odt",
+      "C:"
+      "\\Users\\\xE7\x94\xB0\xE4\xB8\xAD\\Documents\\\xE3\x83\x97\xE3\x83\xAD\xE3\x82\xB8\xE3\x82"
+      "\xA7\xE3\x82\xAF\xE3\x83\x88\\\xE4\xBC\x9A\xE8\xAD\xB0\xE8\xB3\x87\xE6\x96\x99\\\xE8\xAD\xB0"
+      "\xE4\xBA\x8B\xE9\x8C\xB2.txt",
+      "/home/someone/Music/Beyonc\xC3\xA9/Lemonade/01 - Pray You Catch Me.flac",
+      "C:\\Windows\\System32\\DriverStore\\FileRepository\\nvlt.inf_amd64_"
+      "8f1c2e3b4a5d6e7f\\nvlddmkm.sys",
+      "/home/someone/src/github.com/example/project/internal/transport/http/middleware/"
+      "authentication_test.go",
+      "/tmp/xojo-notes-1.txt",
+      "C:\\Users\\someone\\OneDrive - Contoso Ltd\\Desktop\\Budget Planning FY2025 (Final Version) "
+      "- Copy (2).xlsx",
+      "C:\\Users\\someone\\Documents\\Xojo Projects\\Customer Relationship Management\\Version "
+      "3\\Source\\Windows\\Dialogs\\Preferences\\Appearance\\Themes\\Dark "
+      "Mode\\Resources\\Images\\HighDPI\\toolbar_icons_selected_state@2x.png",
+      "/home/someone/.local/share/Trash/files/Sin t\xC3\xADtulo 3.txt",
+      "/mnt/data/photos/2019/Caf\xC3\xA9 de Flore, Paris/IMG_2041.HEIC",
+      "C:\\Users\\someone\\Downloads\\setup-x64.exe",
+      "/home/someone/Documents/notes/plan-1.txt",
+      "/usr/lib/x86_64-linux-gnu/libglib-2.0.so.0",
+      "/home/someone/projects/web-frontend/node_modules/@babel/plugin-transform-runtime/"
+      "node_modules/@babel/helper-module-imports/node_modules/@babel/types/lib/definitions/"
+      "experimental/placeholders/index.d.ts.map",
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\desktop.ini",
+      "/home/someone/Dokumenty/Zdj\xC4\x99"
+      "cia/Wakacje nad morzem/Gda\xC5\x84sk \xE2\x80\x93 D\xC5\x82ugi Targ.jpg",
+      "E:\\Backups\\2024-11-30\\Server\\inetpub\\wwwroot\\App_Data\\logs\\requests-2024-11-30.log",
+      "/home/someone/.var/app/org.mozilla.firefox/.mozilla/firefox/x1y2z3.default-release/"
+      "places.sqlite",
+      "C:\\Users\\someone\\AppData\\Roaming\\Xojo\\Xojo 2024r2\\Projects\\Point of Sale\\Builds - "
+      "Point of Sale.xojo_project\\Windows 64 bit\\Point of Sale\\Point of Sale "
+      "Resources\\Help\\index.html",
+      "/home/someone/Documents/Projekte/Kundenverwaltung f\xC3\xBCr "
+      "H\xC3\xA4ndler/Quellen/Berichte/Ums\xC3\xA4tze nach Region und Quartal/\xC3\x9C"
+      "bersicht_S\xC3\xBC"
+      "d-Ost_2024.xlsx",
+      "/home/someone/.cache/thumbnails/large/3b9f0c8e2d4a6f1e7c5b9a0d8e2f4c6a.png",
+      "C:\\Users\\someone\\Documents\\\xD0\x9D\xD0\xB0\xD1\x83\xD1\x87\xD0\xBD\xD1\x8B\xD0\xB5 "
+      "\xD1\x81\xD1\x82\xD0\xB0\xD1\x82\xD1\x8C\xD0\xB8\\\xD0\x9A\xD0\xB2\xD0\xB0\xD0\xBD\xD1\x82"
+      "\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x8F "
+      "\xD0\xBC\xD0\xB5\xD1\x85\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xBA\xD0\xB0\\\xD0\x9B\xD0\xB5\xD0\xBA"
+      "\xD1\x86\xD0\xB8\xD0\xB8 \xD0\xB8 "
+      "\xD1\x81\xD0\xB5\xD0\xBC\xD0\xB8\xD0\xBD\xD0\xB0\xD1\x80\xD1\x8B\\\xD0\x9A\xD0\xBE\xD0\xBD"
+      "\xD1\x81\xD0\xBF\xD0\xB5\xD0\xBA\xD1\x82 \xD0\xBB\xD0\xB5\xD0\xBA\xD1\x86\xD0\xB8\xD0\xB8 "
+      "12 - \xD0\xA3\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+      "\xD0\xA8\xD1\x80\xD1\x91\xD0\xB4\xD0\xB8\xD0\xBD\xD0\xB3\xD0\xB5\xD1\x80\xD0\xB0.docx",
+      "\\\\nas01\\Archive\\Engineering\\Mechanical\\Projects\\2019-0412 Conveyor Retrofit Line "
+      "3\\Drawings\\Released\\Rev C\\Assemblies\\Drive Unit\\Gearbox Mount\\Bolted Joint "
+      "Calculations and Torque Specifications for Field Service Technicians (Rev C, approved).pdf",
+      "/srv/www/example.org/releases/20241130-181542-a1b2c3d/public/assets/images/products/"
+      "catalogue/winter-collection/thumbnails/large/wool-scarf-charcoal-grey-front-view@3x.webp",
+      "C:\\Users\\someone\\Pictures\\\xE6\x9D\xB1\xE4\xBA\xAC\xE6\x97\x85\xE8\xA1\x8C "
+      "2023\xE5\xB9\xB4\xE6\x98\xA5\\\xE6\xB5\x85\xE8\x8D\x89\xE5\xAF\xBA\xE3\x81\xA8\xE4\xBB\xB2"
+      "\xE8\xA6\x8B\xE4\xB8\x96\xE9\x80\x9A\xE3\x82\x8A\\IMG_4512.JPG",
+      "/home/someone/Videos/Screencasts/2024-05-17 Demonstration of the new reporting module for "
+      "the quarterly management meeting (final cut).mkv",
+      "C:\\Program Files (x86)\\Common Files\\Microsoft "
+      "Shared\\ClickToRun\\Updates\\16.0.17126.20132\\Office\\Data\\v64_16.0.17126.20132.cab",
+  };
+  return {std::begin(kPaths), std::end(kPaths)};
+}
+
 std::vector<uint32_t> BmpCodePoints(size_t count) {
   constexpr uint32_t kSurrogates = 0x800;
   Random random(6);

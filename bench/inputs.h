@@ -30,6 +30,10 @@ extern const char kAccentedPath[];
 // 16 bytes: five ideographs and one ASCII letter.
 extern const char kShortCjk[];
 
+// Windows and Linux paths of 20 to 260 bytes, about 100 on average: most ASCII, some with
+// accents, a few in Cyrillic or with CJK.
+std::vector<std::string> RealisticPaths();
+
 std::vector<uint32_t> BmpCodePoints(size_t count);  // below U+10000, no surrogates
 std::vector<uint32_t> SupplementaryCodePoints(size_t count);
 

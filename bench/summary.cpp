@@ -9,13 +9,23 @@
 namespace qel::bench {
 namespace {
 
-constexpr const char* kPeerNames[kPeerCount] = {"qel", "llvm", "icu", "iconv"};
-constexpr const char* kPeerTitles[kPeerCount] = {"ours", "LLVM", "ICU", "iconv"};
+constexpr const char* kPeerNames[kPeerCount] = {"qel",   "llvm",     "icu",
+                                                "iconv", "qel-avx2", "qel-avx512"};
+constexpr const char* kPeerTitles[kPeerCount] = {"ours", "LLVM", "ICU", "iconv", "AVX2", "AVX-512"};
 
 // GB/s of input bytes, or ns per call.
 double Figure(const Row& row, Peer peer) {
   const double ns = row.median_ns[peer];
   return row.per_call ? ns : static_cast<double>(row.input_bytes) / ns;
+}
+
+// The speed of `ours` over that of `peer`, or a dash where either did not run.
+void PrintRatio(const Row& row, Peer ours, Peer peer, int width) {
+  if (row.has[ours] && row.has[peer] && row.median_ns[ours] > 0 && row.median_ns[peer] > 0) {
+    std::printf(" %*.2f", width, row.median_ns[peer] / row.median_ns[ours]);
+  } else {
+    std::printf(" %*s", width, "-");
+  }
 }
 
 }  // namespace
@@ -56,14 +66,17 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
       "\nMedian real time of %d repetition%s: GB/s of input bytes (10^9 a second, where\n"
       "Google Benchmark's G/s is 2^30), or ns per call. Our transcoders ran their %s kernel.\n",
       repetitions, repetitions == 1 ? "" : "s", kernel);
-  std::printf("A ratio is our speed over the peer's: above 1, ours is faster.\n\n");
+  std::printf(
+      "A ratio is our speed over the peer's: above 1, ours is faster. AVX2 and AVX-512 are ours\n"
+      "with that kernel forced, where this processor runs it; 512/2 is the AVX-512 kernel's\n"
+      "speed over the AVX2 kernel's.\n\n");
   std::printf("%-34s %-7s", "input", "unit");
   for (const char* title : kPeerTitles) std::printf(" %9s", title);
-  for (int peer = kLlvm; peer < kPeerCount; ++peer) {
+  for (int peer = kLlvm; peer < kAvx2Kernel; ++peer) {
     const std::string title = std::string("ours/") + kPeerTitles[peer];
     std::printf(" %10s", title.c_str());
   }
-  std::printf("\n");
+  std::printf(" %7s\n", "512/2");
   for (const Row& row : rows) {
     if (std::none_of(row.median_ns.begin(), row.median_ns.end(),
                      [](double ns) { return ns > 0; })) {
@@ -78,14 +91,10 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
         std::printf(" %9s", "-");
       }
     }
-    for (int peer = kLlvm; peer < kPeerCount; ++peer) {
-      const Peer p = static_cast<Peer>(peer);
-      if (row.has[kOurs] && row.has[p] && row.median_ns[kOurs] > 0 && row.median_ns[p] > 0) {
-        std::printf(" %10.2f", row.median_ns[p] / row.median_ns[kOurs]);
-      } else {
-        std::printf(" %10s", "-");
-      }
+    for (int peer = kLlvm; peer < kAvx2Kernel; ++peer) {
+      PrintRatio(row, kOurs, static_cast<Peer>(peer), 10);
     }
+    PrintRatio(row, kAvx512Kernel, kAvx2Kernel, 7);
     std::printf("\n");
   }
 }

@@ -14,7 +14,8 @@
 
 namespace qel::bench {
 
-enum Peer { kOurs, kLlvm, kIcu, kIconv, kPeerCount };
+// Our converters with the kernel this processor chose, the peers, then ours with a kernel forced.
+enum Peer { kOurs, kLlvm, kIcu, kIconv, kAvx2Kernel, kAvx512Kernel, kPeerCount };
 
 // One input of the table: a benchmark for each converter that takes it.
 struct Row {
@@ -42,7 +43,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
   bool any_error_ = false;
 };
 
-// `kernel` names the transcoder kernel that ran.
+// `kernel` names the transcoder kernel that ran where none was forced.
 void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* kernel);
 
 }  // namespace qel::bench

@@ -136,6 +136,33 @@ void ConvertUtf32(benchmark::State& state, Utf32Converter convert, const Utf32In
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * 4));
 }
 
+// One path a call, each of `paths` in turn; ns per call is ns per path.
+void ConvertPaths(benchmark::State& state, Utf8Converter convert,
+                  const std::vector<Utf8Input>* paths) {
+  size_t longest = 0;
+  for (const Utf8Input& path : *paths) longest = std::max(longest, path.text.size());
+  std::vector<uint16_t> target(longest + 1);
+  for (const Utf8Input& path : *paths) {
+    const auto length = static_cast<uint32_t>(path.text.size());
+    if (!SameUnits(target.data(), convert(BytesOf(path.text), length, target.data()),
+                   path.expected)) {
+      state.SkipWithError("output differs from qel::Utf8ToUtf16 on a path");
+      return;
+    }
+  }
+  size_t next = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& text = (*paths)[next].text;
+    const auto length = static_cast<uint32_t>(text.size());
+    benchmark::DoNotOptimize(convert(BytesOf(text), length, target.data()));
+    benchmark::ClobberMemory();
+    bytes += length;
+    next = next + 1 == paths->size() ? 0 : next + 1;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
 // HostStringToUTF16Copy through a fresh simulated host that keeps no call log.
 void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8Input* path) {
   sim::HostConfig config;
@@ -176,6 +203,39 @@ void Register(const Settings& settings, const Row& row, Peer peer, Body body, Ar
       ->UseRealTime();
 }
 
+// The kernels timed beside the one chosen, each where this processor runs it.
+struct ForcedKernel {
+  Peer peer;
+  TranscodeKernel kernel;
+};
+
+constexpr ForcedKernel kForcedKernels[] = {
+    {kAvx2Kernel, TranscodeKernel::kAvx2},
+    {kAvx512Kernel, TranscodeKernel::kAvx512},
+};
+
+bool ProcessorRuns(TranscodeKernel kernel) {
+  const bool runs = SetTranscodeKernelForTesting(kernel);
+  SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
+  return runs;
+}
+
+// Registers ours with the kernel chosen, then with each forced kernel the row has: the body runs
+// with the transcoders forced to it, as the equality test forces them, and lets them choose again.
+template <typename Body, typename... Args>
+void RegisterOurs(const Settings& settings, const Row& row, Body body, Args... args) {
+  Register(settings, row, kOurs, body, args...);
+  for (const ForcedKernel& forced : kForcedKernels) {
+    if (!row.has[forced.peer]) continue;
+    const auto on_kernel = [body, kernel = forced.kernel](benchmark::State& state, Args... inner) {
+      SetTranscodeKernelForTesting(kernel);
+      body(state, inner...);
+      SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
+    };
+    Register(settings, row, forced.peer, on_kernel, args...);
+  }
+}
+
 int Run(int argc, char** argv) {
   const Settings settings = TakeOwnFlags(&argc, argv);
   // Repetitions run in a random order by default, so that a slow spell of a shared machine falls
@@ -197,6 +257,8 @@ int Run(int argc, char** argv) {
   const size_t small = 4 << 10;
   const size_t cached = 64 << 10;
   const std::vector<Utf8Input> texts = {
+      MakeUtf8Input("short/ascii", "UTF-8 ASCII 16 B", true, AsciiText(16)),
+      MakeUtf8Input("utf8/ascii-256", "UTF-8 ASCII 256 B", true, AsciiText(256)),
       MakeUtf8Input("utf8/ascii-small", "UTF-8 ASCII, " + SizeLabel(small), false,
                     AsciiText(small)),
       MakeUtf8Input("utf8/ascii-cached", "UTF-8 ASCII, " + SizeLabel(cached), false,
@@ -211,7 +273,14 @@ int Run(int argc, char** argv) {
       MakeUtf8Input("path/ascii", "UTF-8 path 40 B, ASCII", true, kAsciiPath),
       MakeUtf8Input("path/accented", "UTF-8 path 40 B, one accent", true, kAccentedPath),
       MakeUtf8Input("short/cjk", "UTF-8 CJK 16 B, one ASCII", true, kShortCjk),
+      MakeUtf8Input("short/cjk-64", "UTF-8 CJK 64 B", true, CjkText(64)),
   };
+  std::vector<Utf8Input> paths;
+  uint64_t path_bytes = 0;
+  for (std::string& path : RealisticPaths()) {
+    path_bytes += path.size();
+    paths.push_back(MakeUtf8Input("path", "path", true, std::move(path)));
+  }
   const auto text_of = [&texts](const std::string& key) -> const Utf8Input& {
     return *std::find_if(texts.begin(), texts.end(),
                          [&key](const Utf8Input& input) { return input.key == key; });
@@ -242,6 +311,11 @@ int Run(int argc, char** argv) {
     rows.push_back(
         {input.key, input.label, input.text.size(), input.per_call, {true, true, true, true}});
   }
+  rows.push_back({"path/realistic",
+                  "UTF-8 paths 20-260 B, ns a path",
+                  path_bytes / paths.size(),
+                  true,
+                  {true, true, true, true}});
   for (const Utf32Input& input : code_points) {
     rows.push_back(
         {input.key, input.label, input.values.size() * 4, false, {true, true, false, false}});
@@ -251,21 +325,31 @@ int Run(int argc, char** argv) {
         {copy.key, copy.label, copy.path->text.size(), true, {true, false, false, false}});
   }
 
+  for (const ForcedKernel& forced : kForcedKernels) {
+    const bool runs = ProcessorRuns(forced.kernel);
+    for (Row& each : rows) each.has[forced.peer] = runs;
+  }
+
   const Row* row = rows.data();
   for (const Utf8Input& input : texts) {
-    Register(settings, *row, kOurs, ConvertUtf8, &Utf8ToUtf16, &input);
+    RegisterOurs(settings, *row, ConvertUtf8, &Utf8ToUtf16, &input);
     Register(settings, *row, kLlvm, ConvertUtf8, &LlvmUtf8ToUtf16, &input);
     Register(settings, *row, kIcu, ConvertUtf8, &IcuUtf8ToUtf16, &input);
     Register(settings, *row, kIconv, ConvertUtf8, &IconvUtf8ToUtf16, &input);
     ++row;
   }
+  RegisterOurs(settings, *row, ConvertPaths, &Utf8ToUtf16, &paths);
+  Register(settings, *row, kLlvm, ConvertPaths, &LlvmUtf8ToUtf16, &paths);
+  Register(settings, *row, kIcu, ConvertPaths, &IcuUtf8ToUtf16, &paths);
+  Register(settings, *row, kIconv, ConvertPaths, &IconvUtf8ToUtf16, &paths);
+  ++row;
   for (const Utf32Input& input : code_points) {
-    Register(settings, *row, kOurs, ConvertUtf32, &Utf32ToUtf16, &input);
+    RegisterOurs(settings, *row, ConvertUtf32, &Utf32ToUtf16, &input);
     Register(settings, *row, kLlvm, ConvertUtf32, &LlvmUtf32ToUtf16, &input);
     ++row;
   }
   for (const HostCopy& copy : host_copies) {
-    Register(settings, *row, kOurs, CopyHostString, copy.encoding, copy.path);
+    RegisterOurs(settings, *row, CopyHostString, copy.encoding, copy.path);
     ++row;
   }
 

@@ -1,10 +1,12 @@
 #ifndef QEL_FUZZ_FUZZ_CHECK_H_
 #define QEL_FUZZ_FUZZ_CHECK_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
 #include "text/utf_transcode.h"
+#include "text/utf_transcode_kernels.h"
 
 namespace qel::fuzz {
 
@@ -20,12 +22,12 @@ inline void Require(bool holds, const char* what) {
   std::abort();
 }
 
-// Runs `check` once with each transcoder kernel this processor has, then lets the
-// transcoders choose again.
+// Runs `check` once with each transcoder kernel of the build's rows that this processor has, then
+// lets the transcoders choose again.
 template <typename Check>
 void ForEachKernel(Check check) {
-  for (TranscodeKernel kernel : {TranscodeKernel::kScalar, TranscodeKernel::kSse2,
-                                 TranscodeKernel::kSsse3, TranscodeKernel::kAvx2}) {
+  for (size_t i = 0; i < kTranscodeKernelRows.count; ++i) {
+    const TranscodeKernel kernel = kTranscodeKernelRows.rows[i].kernel;
     if (!SetTranscodeKernelForTesting(kernel)) continue;
     g_kernel = TranscodeKernelName(kernel);
     check();

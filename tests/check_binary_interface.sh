@@ -52,11 +52,11 @@ case "$plugin" in
         *) echo "imports a non-system DLL: $dll"; fail=1 ;;
       esac
     done <<<"$imports"
-    # The AVX2 kernel spills 256-bit registers to a stack aligned to 16 bytes only: an aligned
-    # move of one would fault there.
-    aligned=$("$tool" -d "$plugin" | grep -E $'\tvmov(dqa|aps|apd)[0-9]* .*(%ymm.*\\(|\\(.*%ymm)' || true)
+    # The AVX2 and AVX-512 kernels spill 256- and 512-bit registers to a stack aligned to 16
+    # bytes only: an aligned move of one would fault there.
+    aligned=$("$tool" -d "$plugin" | grep -E $'\tvmov(dqa|aps|apd|ntdq)[0-9]* .*(%[yz]mm.*\\(|\\(.*%[yz]mm)' || true)
     if [ -n "$aligned" ]; then
-      echo "aligned 256-bit moves:"
+      echo "aligned 256- or 512-bit moves:"
       echo "$aligned"
       fail=1
     fi

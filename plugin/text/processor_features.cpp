@@ -34,4 +34,21 @@ bool ProcessorHasAvx2() noexcept {
   return (ebx & kLeaf7) == kLeaf7;
 }
 
+bool ProcessorHasAvx512() noexcept {
+  if (!ProcessorHasAvx2()) return false;
+  // XCR0 bits 5, 6 and 7: the opmask registers, the upper halves of ZMM0-15 and ZMM16-31.
+  uint32_t xcr0_low = 0;
+  uint32_t xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0_low & 0xE6) != 0xE6) return false;
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned int kLeaf7Ebx = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+  constexpr unsigned int kLeaf7Ecx = bit_AVX512VBMI | bit_AVX512VBMI2;
+  return (ebx & kLeaf7Ebx) == kLeaf7Ebx && (ecx & kLeaf7Ecx) == kLeaf7Ecx;
+}
+
 }  // namespace qel

@@ -13,6 +13,11 @@ bool ProcessorHasSsse3() noexcept;
 // system saves the 256-bit registers across thread switches.
 bool ProcessorHasAvx2() noexcept;
 
+// True if the processor has AVX-512 F, BW, VL, VBMI and VBMI2 besides what ProcessorHasAvx2()
+// asks, and the operating system saves the opmask and all 512-bit registers across thread
+// switches.
+bool ProcessorHasAvx512() noexcept;
+
 }  // namespace qel
 
 #endif  // QEL_TEXT_PROCESSOR_FEATURES_H_

@@ -52,6 +52,7 @@ enum class TranscodeKernel : int32_t {
   kSse2,        // every x86-64
   kSsse3,       // byte shuffles
   kAvx2,        // 256-bit registers
+  kAvx512,      // 512-bit registers, opmasks, byte permutes and compresses
 };
 
 // The kernel the transcoders use, chosen now if no conversion has chosen it yet.

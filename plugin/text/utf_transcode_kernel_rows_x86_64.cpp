@@ -10,10 +10,11 @@ namespace {
 
 // clang-format off
 constexpr TranscodeKernelRow kRows[] = {
-    {TranscodeKernel::kScalar, "Scalar", OnEveryProcessor,  &kPortableKernels},
-    {TranscodeKernel::kSse2,   "Sse2",   OnEveryProcessor,  &kSse2Kernels},
-    {TranscodeKernel::kSsse3,  "Ssse3",  ProcessorHasSsse3, &kSsse3Kernels},
-    {TranscodeKernel::kAvx2,   "Avx2",   ProcessorHasAvx2,  &kAvx2Kernels},
+    {TranscodeKernel::kScalar, "Scalar", OnEveryProcessor,   &kPortableKernels},
+    {TranscodeKernel::kSse2,   "Sse2",   OnEveryProcessor,   &kSse2Kernels},
+    {TranscodeKernel::kSsse3,  "Ssse3",  ProcessorHasSsse3,  &kSsse3Kernels},
+    {TranscodeKernel::kAvx2,   "Avx2",   ProcessorHasAvx2,   &kAvx2Kernels},
+    {TranscodeKernel::kAvx512, "Avx512", ProcessorHasAvx512, &kAvx512Kernels},
 };
 // clang-format on
 

@@ -80,10 +80,11 @@ Utf8Outcome CursorUtf8Kernel(const uint8_t* source, uint32_t length, uint16_t* t
 extern const TranscodeKernelTable kPortableKernels;
 
 // The x86-64 kernels, in x86-64 builds only: SSE2 for every processor, SSSE3 only where
-// ProcessorHasSsse3(), AVX2 only where ProcessorHasAvx2().
+// ProcessorHasSsse3(), AVX2 only where ProcessorHasAvx2(), AVX-512 only where ProcessorHasAvx512().
 extern const TranscodeKernelTable kSse2Kernels;
 extern const TranscodeKernelTable kSsse3Kernels;
 extern const TranscodeKernelTable kAvx2Kernels;
+extern const TranscodeKernelTable kAvx512Kernels;
 
 }  // namespace qel
 

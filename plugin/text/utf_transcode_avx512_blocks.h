@@ -1,0 +1,69 @@
+#ifndef QEL_TEXT_UTF_TRANSCODE_AVX512_BLOCKS_H_
+#define QEL_TEXT_UTF_TRANSCODE_AVX512_BLOCKS_H_
+
+// AVX-512 pieces shared by the AVX-512 kernel's files: constants, masks of the first lanes, and
+// ASCII widened by masked loads and stores, which neither read nor write a lane outside the mask.
+// Each carries the target attribute itself and is always inlined, so that no copy of it runs on
+// a processor without AVX-512.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+// Code for processors where ProcessorHasAvx512(); nothing else calls it.
+#define QEL_AVX512 \
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")]]
+#define QEL_AVX512_INLINE                                                                 \
+  [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"), \
+    gnu::always_inline]] inline
+
+namespace qel::avx512 {
+
+QEL_AVX512_INLINE __m512i Bytes(uint8_t byte) noexcept {
+  return _mm512_set1_epi8(static_cast<char>(byte));
+}
+
+QEL_AVX512_INLINE __m512i Words(uint16_t word) noexcept {
+  return _mm512_set1_epi16(static_cast<int16_t>(word));
+}
+
+QEL_AVX512_INLINE __m512i Dwords(uint32_t dword) noexcept {
+  return _mm512_set1_epi32(static_cast<int32_t>(dword));
+}
+
+// The first `count` bits set; all 64 from 64 on.
+QEL_AVX512_INLINE uint64_t FirstBits(uint64_t count) noexcept {
+  return _bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(count < 64 ? count : 64));
+}
+
+QEL_AVX512_INLINE uint32_t Count(uint64_t bits) noexcept {
+  return static_cast<uint32_t>(__builtin_popcountll(bits));
+}
+
+// The 64 bytes at `at` where `inside` is set, zeros elsewhere; reads no other byte.
+QEL_AVX512_INLINE __m512i LoadBytes(const uint8_t* at, uint64_t inside) noexcept {
+  return _mm512_maskz_loadu_epi8(inside, at);
+}
+
+// Writes the first `count` units of `units`, at most 32, at `out`, and no other.
+QEL_AVX512_INLINE void StoreFirstUnits(uint16_t* out, __m512i units, uint32_t count) noexcept {
+  _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(FirstBits(count)), units);
+}
+
+// Zero-extends the bytes of `bytes` where `inside` is set, the first ones only, to `units`.
+QEL_AVX512_INLINE void WidenMasked(__m512i bytes, uint64_t inside, uint16_t* units) noexcept {
+  _mm512_mask_storeu_epi16(units, static_cast<__mmask32>(inside),
+                           _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+  _mm512_mask_storeu_epi16(units + 32, static_cast<__mmask32>(inside >> 32),
+                           _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+}
+
+// Zero-extends 64 bytes to `units`.
+QEL_AVX512_INLINE void Widen64(__m512i bytes, uint16_t* units) noexcept {
+  _mm512_storeu_si512(units, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+  _mm512_storeu_si512(units + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+}
+
+}  // namespace qel::avx512
+
+#endif  // QEL_TEXT_UTF_TRANSCODE_AVX512_BLOCKS_H_
