@@ -8,7 +8,7 @@ namespace qel {
 namespace {
 
 constexpr TranscodeKernelRow kRows[] = {
-    {TranscodeKernel::kScalar, "Scalar", OnEveryProcessor, &kPortableKernels},
+    {TranscodeKernel::kScalar, true, "Scalar", OnEveryProcessor, &kPortableKernels},
 };
 
 }  // namespace

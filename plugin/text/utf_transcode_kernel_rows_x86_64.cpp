@@ -8,13 +8,15 @@
 namespace qel {
 namespace {
 
+// The AVX-512 kernel is tested and timed beside the others but not yet detected: on a Zen 4
+// processor it is still slower than the AVX2 kernel on paths, short texts and ASCII of a few KiB.
 // clang-format off
 constexpr TranscodeKernelRow kRows[] = {
-    {TranscodeKernel::kScalar, "Scalar", OnEveryProcessor,   &kPortableKernels},
-    {TranscodeKernel::kSse2,   "Sse2",   OnEveryProcessor,   &kSse2Kernels},
-    {TranscodeKernel::kSsse3,  "Ssse3",  ProcessorHasSsse3,  &kSsse3Kernels},
-    {TranscodeKernel::kAvx2,   "Avx2",   ProcessorHasAvx2,   &kAvx2Kernels},
-    {TranscodeKernel::kAvx512, "Avx512", ProcessorHasAvx512, &kAvx512Kernels},
+    {TranscodeKernel::kScalar, true,  "Scalar", OnEveryProcessor,   &kPortableKernels},
+    {TranscodeKernel::kSse2,   true,  "Sse2",   OnEveryProcessor,   &kSse2Kernels},
+    {TranscodeKernel::kSsse3,  true,  "Ssse3",  ProcessorHasSsse3,  &kSsse3Kernels},
+    {TranscodeKernel::kAvx2,   true,  "Avx2",   ProcessorHasAvx2,   &kAvx2Kernels},
+    {TranscodeKernel::kAvx512, false, "Avx512", ProcessorHasAvx512, &kAvx512Kernels},
 };
 // clang-format on
 
