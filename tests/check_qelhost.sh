@@ -36,13 +36,15 @@ built_for='qelhost is built for "Windows x86-64", "Linux x86-64" and "Linux arm6
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
 
 # Library headers of other systems and machines, enough for a reader of formats and no more.
-# pe FILE MACHINE FLAGS and elf FILE MACHINE, each number as four hex digits.
+# pe FILE MACHINE FLAGS and elf FILE MACHINE [TYPE], each number as four hex digits; an ELF file
+# is a shared object unless TYPE says otherwise.
 pe() {
   { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; printf "\\x${2:2:2}\\x${2:0:2}"
     head -c 16 /dev/zero; printf "\\x${3:2:2}\\x${3:0:2}"; head -c 32 /dev/zero; } >"$1"
 }
 elf() {
-  { printf '\x7FELF\x02\x01\x01'; head -c 9 /dev/zero; printf '\x03\0'
+  local type=${3:-0003}
+  { printf '\x7FELF\x02\x01\x01'; head -c 9 /dev/zero; printf "\\x${type:2:2}\\x${type:0:2}"
     printf "\\x${2:2:2}\\x${2:0:2}"; head -c 44 /dev/zero; } >"$1"
 }
 pe "$scratch/amd64.dll" 8664 2022
@@ -51,6 +53,7 @@ pe "$scratch/program.exe" 8664 0022
 elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
 elf "$scratch/i386.so" 0003
+elf "$scratch/x86-64-program" 003E 0002
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
@@ -204,6 +207,40 @@ else
   expect windows_host_a_library 2 \
     "qelhost: --windows-host $amd64 is PE for AMD64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
     check "$scratch/any.xojo_plugin" --windows-host "$amd64"
+
+  # The host and the emulator of a part of another processor, each given as FOLDER=PATH.
+  arm64='"Linux arm64"'
+  give_host="give qelhost of the linux-arm64 build (build/linux-arm64/qelhost)"
+  give_emulator="give qemu-aarch64-static (Debian's qemu-user-static)"
+  expect host_for_without_value 2 \
+    "qelhost: --host-for needs FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost" \
+    check "$scratch/any.xojo_plugin" --host-for
+  expect host_for_without_folder 2 \
+    "qelhost: --host-for takes FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost, not \"$x86_64\"" \
+    check "$scratch/any.xojo_plugin" --host-for "$x86_64"
+  expect host_for_other_folder 2 \
+    "qelhost: --host-for names the platform folder of a part that check starts under an emulator, $arm64, not \"Linux X86\"" \
+    check "$scratch/any.xojo_plugin" --host-for "Linux X86=$x86_64"
+  expect host_for_absent 2 "~qelhost: --host-for $(literal "$arm64=$absent"): .+; $(literal "$give_host")" \
+    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$absent"
+  expect host_for_other_processor 2 \
+    "qelhost: --host-for $arm64=$(arg "$scratch/x86-64-program") is ELF for x86-64, not a program for $arm64; $give_host" \
+    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$(arg "$scratch/x86-64-program")"
+  expect host_for_a_library 2 \
+    "qelhost: --host-for $arm64=$aarch64 is ELF for AArch64, a library, not a program for $arm64; $give_host" \
+    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$aarch64"
+  expect host_for_not_a_program 2 \
+    "qelhost: --host-for $arm64=$notes is neither PE, ELF nor Mach-O, not a program for $arm64; $give_host" \
+    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$notes"
+  expect emulator_other_folder 2 \
+    "qelhost: --emulator names the platform folder of a part that check starts under an emulator, $arm64, not \"Windows x86-64\"" \
+    check "$scratch/any.xojo_plugin" --emulator "Windows x86-64=$notes"
+  expect emulator_absent 2 "qelhost: --emulator $arm64=$absent: no such file; $give_emulator" \
+    check "$scratch/any.xojo_plugin" --emulator "Linux arm64=$absent"
+  expect emulator_not_executable 2 "qelhost: --emulator $arm64=$notes: not executable; $give_emulator" \
+    check "$scratch/any.xojo_plugin" --emulator "Linux arm64=$notes"
+  expect emulator_of_check_only 2 "qelhost: --emulator is an option of check, not of inspect" \
+    inspect "$plugin" --emulator "Linux arm64=$notes"
 fi
 expect program_not_library 1 "qelhost: $(arg "$scratch/program.exe") is a program (PE for AMD64), not a library" \
   inspect "$(arg "$scratch/program.exe")"
