@@ -119,6 +119,9 @@ expect option_of_another_command 2 "qelhost: --debug is an option of kind, not o
   inspect "$plugin" --debug
 expect no_plugin 2 "qelhost: inspect needs a PLUGIN first: qelhost inspect PLUGIN [HOST OPTION]... [--services]" \
   inspect
+expect check_without_package 2 \
+  "qelhost: check needs a PACKAGE first: qelhost check PACKAGE [--windows-host QELHOST_EXE] [--host-for FOLDER=QELHOST]... [--emulator FOLDER=EMULATOR]..." \
+  check
 expect two_plugins 2 "qelhost: inspect takes one PLUGIN and then only options, not \"$plugin\"" \
   inspect "$plugin" "$plugin"
 expect absent_plugin 2 "~qelhost: cannot read $(literal "$absent"): .+" \
@@ -208,37 +211,27 @@ else
     "qelhost: --windows-host $amd64 is PE for AMD64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
     check "$scratch/any.xojo_plugin" --windows-host "$amd64"
 
-  # The host and the emulator of a part of another processor, each given as FOLDER=PATH.
+  # The host and the emulator of a part of another processor, each given to check as
+  # FOLDER=PATH: CASE|OPTION|VALUE|LINE, LINE as for expect, VALUE empty for none.
   arm64='"Linux arm64"'
   give_host="give qelhost of the linux-arm64 build (build/linux-arm64/qelhost)"
   give_emulator="give qemu-aarch64-static (Debian's qemu-user-static)"
-  expect host_for_without_value 2 \
-    "qelhost: --host-for needs FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost" \
-    check "$scratch/any.xojo_plugin" --host-for
-  expect host_for_without_folder 2 \
-    "qelhost: --host-for takes FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost, not \"$x86_64\"" \
-    check "$scratch/any.xojo_plugin" --host-for "$x86_64"
-  expect host_for_other_folder 2 \
-    "qelhost: --host-for names the platform folder of a part that check starts under an emulator, $arm64, not \"Linux X86\"" \
-    check "$scratch/any.xojo_plugin" --host-for "Linux X86=$x86_64"
-  expect host_for_absent 2 "~qelhost: --host-for $(literal "$arm64=$absent"): .+; $(literal "$give_host")" \
-    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$absent"
-  expect host_for_other_processor 2 \
-    "qelhost: --host-for $arm64=$(arg "$scratch/x86-64-program") is ELF for x86-64, not a program for $arm64; $give_host" \
-    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$(arg "$scratch/x86-64-program")"
-  expect host_for_a_library 2 \
-    "qelhost: --host-for $arm64=$aarch64 is ELF for AArch64, a library, not a program for $arm64; $give_host" \
-    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$aarch64"
-  expect host_for_not_a_program 2 \
-    "qelhost: --host-for $arm64=$notes is neither PE, ELF nor Mach-O, not a program for $arm64; $give_host" \
-    check "$scratch/any.xojo_plugin" --host-for "Linux arm64=$notes"
-  expect emulator_other_folder 2 \
-    "qelhost: --emulator names the platform folder of a part that check starts under an emulator, $arm64, not \"Windows x86-64\"" \
-    check "$scratch/any.xojo_plugin" --emulator "Windows x86-64=$notes"
-  expect emulator_absent 2 "qelhost: --emulator $arm64=$absent: no such file; $give_emulator" \
-    check "$scratch/any.xojo_plugin" --emulator "Linux arm64=$absent"
-  expect emulator_not_executable 2 "qelhost: --emulator $arm64=$notes: not executable; $give_emulator" \
-    check "$scratch/any.xojo_plugin" --emulator "Linux arm64=$notes"
+  emulated="the platform folder of a part that check starts under an emulator, $arm64"
+  program=$(arg "$scratch/x86-64-program")
+  while IFS='|' read -r name option value line; do
+    expect "$name" 2 "$line" check "$scratch/any.xojo_plugin" "$option" ${value:+"$value"}
+  done <<EOF
+host_for_without_value|--host-for||qelhost: --host-for needs FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost
+host_for_without_folder|--host-for|$x86_64|qelhost: --host-for takes FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost, not "$x86_64"
+host_for_other_folder|--host-for|Linux X86=$x86_64|qelhost: --host-for names $emulated, not "Linux X86"
+host_for_absent|--host-for|Linux arm64=$absent|~qelhost: --host-for $(literal "$arm64=$absent"): .+; $(literal "$give_host")
+host_for_other_processor|--host-for|Linux arm64=$program|qelhost: --host-for $arm64=$program is ELF for x86-64, not a program for $arm64; $give_host
+host_for_a_library|--host-for|Linux arm64=$aarch64|qelhost: --host-for $arm64=$aarch64 is ELF for AArch64, a library, not a program for $arm64; $give_host
+host_for_not_a_program|--host-for|Linux arm64=$notes|qelhost: --host-for $arm64=$notes is neither PE, ELF nor Mach-O, not a program for $arm64; $give_host
+emulator_other_folder|--emulator|Windows x86-64=$notes|qelhost: --emulator names $emulated, not "Windows x86-64"
+emulator_absent|--emulator|Linux arm64=$absent|qelhost: --emulator $arm64=$absent: no such file; $give_emulator
+emulator_not_executable|--emulator|Linux arm64=$notes|qelhost: --emulator $arm64=$notes: not executable; $give_emulator
+EOF
   expect emulator_of_check_only 2 "qelhost: --emulator is an option of check, not of inspect" \
     inspect "$plugin" --emulator "Linux arm64=$notes"
 fi
