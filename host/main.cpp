@@ -369,10 +369,11 @@ class Parser {
   }
 
   // The value of an option that takes FOLDER=PATH, FOLDER a platform in kEmulatedPlatforms;
-  // `example` is a PATH to show.
+  // `example` is a PATH to show for the first of them.
   bool FolderAndPath(const std::string& option, const std::string& example,
                      const qel::sim::EmulatedPlatform** platform, std::string* path) {
-    const std::string form = "FOLDER=PATH, as in " + option + " \"Linux arm64\"=" + example;
+    const std::string form = "FOLDER=PATH, as in " + option + " " +
+                             Quoted(qel::sim::kEmulatedPlatforms[0].folder) + "=" + example;
     std::string value;
     if (!Value(option, form.c_str(), &value)) return false;
     const size_t equals = value.find('=');
@@ -397,7 +398,8 @@ class Parser {
   bool HostFor() {
     const qel::sim::EmulatedPlatform* platform = nullptr;
     std::string path;
-    if (!FolderAndPath("--host-for", "build/linux-arm64/qelhost", &platform, &path)) return false;
+    const std::string example = qel::sim::BuiltHost(qel::sim::kEmulatedPlatforms[0]);
+    if (!FolderAndPath("--host-for", example, &platform, &path)) return false;
     const std::string given = "--host-for " + Quoted(platform->folder) + "=" + path;
     const std::string give = std::string("; give qelhost of the ") + platform->build + " build (" +
                              qel::sim::BuiltHost(*platform) + ")";
@@ -414,12 +416,14 @@ class Parser {
     return true;
   }
 
+  // The emulator must be a file that may be run; whether it runs the host shows when check
+  // starts it.
   bool Emulator() {
     const qel::sim::EmulatedPlatform* platform = nullptr;
     std::string path;
-    if (!FolderAndPath("--emulator", "/usr/bin/qemu-aarch64-static", &platform, &path)) {
-      return false;
-    }
+    const std::string example =
+        std::string("/usr/bin/") + qel::sim::kEmulatedPlatforms[0].emulators[0];
+    if (!FolderAndPath("--emulator", example, &platform, &path)) return false;
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
