@@ -265,6 +265,19 @@ BinaryInfo ReadPe(const Fields& f) {
 
 constexpr uint64_t kElfSharedObject = 3;
 constexpr uint64_t kElfDynamicSymbols = 11;
+constexpr uint64_t kElfInterpreter = 3;
+
+// A shared object that names a program interpreter is a position-independent program.
+bool NamesInterpreter(const Fields& f, bool wide) {
+  const uint64_t table = f.Word(wide ? 0x20 : 0x1C, wide);
+  const uint64_t entry_size = f.U16(wide ? 0x36 : 0x2A);
+  const uint64_t count = f.U16(wide ? 0x38 : 0x2C);
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t header = table + entry_size * i;
+    if (f.Has(header, 4) && f.U32(header) == kElfInterpreter) return true;
+  }
+  return false;
+}
 
 // The text after the first kElfVersionTag that a printable text and a zero follow.
 std::string ElfVersion(std::string_view bytes) {
@@ -292,7 +305,7 @@ BinaryInfo ReadElf(std::string_view bytes) {
   const Fields f(bytes, order == 2);
   info.format = BinaryFormat::kElf;
   BinaryPart& part = info.parts.emplace_back();
-  part.is_library = f.U16(16) == kElfSharedObject;
+  part.is_library = f.U16(16) == kElfSharedObject && !NamesInterpreter(f, wide);
   part.machine_code = static_cast<uint32_t>(f.U16(18));
   part.machine = MachineOf(kElfMachines, part.machine_code);
   part.version = ElfVersion(bytes);

@@ -26,13 +26,6 @@ void CaptureDebugString(const char* text) {
   if (active_host != nullptr) active_host->CaptureDebugLine(text);
 }
 
-const Platform* PlatformNamed(const std::string& folder) {
-  for (const Platform& platform : kPlatforms) {
-    if (folder == platform.folder) return &platform;
-  }
-  return nullptr;
-}
-
 // The platform of a file of one architecture; null for a fat Mach-O or an unknown machine.
 const Platform* PlatformOf(const BinaryInfo& info) {
   if (info.parts.size() != 1) return nullptr;

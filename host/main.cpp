@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "binary_format.h"
+#include "emulated_platforms.h"
 #include "host_platform.h"
 #include "member_player.h"
 #include "package_check.h"
+#include "package_layout.h"
 #include "path_encodings.h"
 #include "sim_host.h"
 #include "text_helpers.h"
@@ -33,7 +36,8 @@ const char kUsageTemplate[] =
     "usage: qelhost inspect PLUGIN [HOST OPTION]... [--services]\n"
     "       qelhost run PLUGIN [HOST OPTION]... STEP...\n"
     "       qelhost kind PLUGIN [HOST OPTION]... [--path-encoding ENCODING] [--debug] PATH...\n"
-    "       qelhost check PACKAGE [--windows-host QELHOST_EXE]\n"
+    "       qelhost check PACKAGE [--windows-host QELHOST_EXE] [--host-for FOLDER=QELHOST]...\n"
+    "                     [--emulator FOLDER=EMULATOR]...\n"
     "       qelhost --help\n"
     "PLUGIN is a plug-in's library: libQel.so for the Linux qelhost, Qel.dll for qelhost.exe.\n"
     "host options:\n"
@@ -60,8 +64,12 @@ const char kUsageTemplate[] =
     "      (Windows Latin 1 bytes tagged with no encoding); --debug switches\n"
     "      Debugging on and prints the debugger strings as they arrive\n"
     "check: the package's layout, each library's format, machine and entry, and the\n"
-    "       start of each part this machine loads (Windows x86-64 under wine, with\n"
-    "       QELHOST_EXE, by default ../win64/qelhost.exe beside this qelhost)\n"
+    "       start of each part this machine loads: Windows x86-64 under wine, with\n"
+    "       QELHOST_EXE, by default ../win64/qelhost.exe beside this qelhost; a part\n"
+    "       of another processor (FOLDER, such as \"Linux arm64\") with QELHOST, the\n"
+    "       qelhost built for it, by default that build's beside this qelhost's\n"
+    "       (../linux-arm64/qelhost), under EMULATOR, by default its emulator on PATH\n"
+    "       (qemu-aarch64-static); every part started must register alike\n"
     "A string the plug-in answers as nil is shown as nil (the program sees \"\").\n";
 
 // What the user asked for, read in full before the plug-in is loaded.
@@ -99,6 +107,8 @@ const OptionOwner kOptionOwners[] = {
     {"--path-encoding", "kind"},
     {"--debug", "kind"},
     {"--windows-host", "check"},
+    {"--host-for", "check"},
+    {"--emulator", "check"},
 };
 
 const char kVersionExamples[] = "a host version such as 2019.01 or 2019r1";
@@ -194,13 +204,22 @@ class Parser {
   static bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
   static bool IsOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
+  // The command's usage, its continued lines joined to the first.
   static std::string CommandUsage(const std::string& command) {
     std::istringstream usage(kUsageTemplate);
+    std::string text;
     for (std::string line; std::getline(usage, line);) {
       const size_t at = line.find("qelhost " + command + " ");
-      if (at != std::string::npos) return line.substr(at);
+      const size_t continued = line.find_first_not_of(' ');
+      if (at != std::string::npos) {
+        text = line.substr(at);
+      } else if (!text.empty() && continued != std::string::npos && line[continued] == '[') {
+        text += " " + line.substr(continued);
+      } else if (!text.empty()) {
+        break;
+      }
     }
-    return "";
+    return text;
   }
 
   bool Fail(std::string text) {
@@ -241,6 +260,8 @@ class Parser {
       return true;
     }
     if (command == "check" && option == "--windows-host") return WindowsHost();
+    if (command == "check" && option == "--host-for") return HostFor();
+    if (command == "check" && option == "--emulator") return Emulator();
     for (const OptionOwner& owner : kOptionOwners) {
       if (option == owner.option) {
         return Fail(option + " is an option of " + owner.commands + ", not of " + command);
@@ -326,19 +347,101 @@ class Parser {
       return Fail("--windows-host " + path + ": " + reason + kGive);
     }
     const qel::sim::BinaryInfo info = qel::sim::ReadBinary(bytes);
-    const bool windows_program = info.format == qel::sim::BinaryFormat::kPe &&
-                                 info.parts.size() == 1 && !info.parts[0].is_library &&
-                                 info.parts[0].machine == qel::sim::Machine::kX86_64;
-    if (!windows_program) {
-      const std::string form =
-          info.format == qel::sim::BinaryFormat::kUnknown
-              ? "neither PE, ELF nor Mach-O"
-              : qel::sim::FormAndMachines(info) +
-                    (!info.parts.empty() && info.parts[0].is_library ? ", a library" : "");
-      return Fail("--windows-host " + path + " is " + form + ", not a 64-bit Windows program" +
-                  kGive);
+    if (!IsProgramFor(info, qel::sim::BinaryFormat::kPe, qel::sim::Machine::kX86_64)) {
+      return Fail("--windows-host " + path + " is " + Form(info) +
+                  ", not a 64-bit Windows program" + kGive);
     }
     out_->check.windows_host = path;
+    return true;
+  }
+
+  static bool IsProgramFor(const qel::sim::BinaryInfo& info, qel::sim::BinaryFormat format,
+                           qel::sim::Machine machine) {
+    return info.format == format && info.parts.size() == 1 && !info.parts[0].is_library &&
+           info.parts[0].machine == machine;
+  }
+
+  // What a file given for a program is: "ELF for x86-64, a library".
+  static std::string Form(const qel::sim::BinaryInfo& info) {
+    if (info.format == qel::sim::BinaryFormat::kUnknown) return "neither PE, ELF nor Mach-O";
+    return qel::sim::FormAndMachines(info) +
+           (!info.parts.empty() && info.parts[0].is_library ? ", a library" : "");
+  }
+
+  // The value of an option that takes FOLDER=PATH, FOLDER a platform in kEmulatedPlatforms;
+  // `example` is a PATH to show for the first of them.
+  bool FolderAndPath(const std::string& option, const std::string& example,
+                     const qel::sim::EmulatedPlatform** platform, std::string* path) {
+    const std::string form = "FOLDER=PATH, as in " + option + " " +
+                             Quoted(qel::sim::kEmulatedPlatforms[0].folder) + "=" + example;
+    std::string value;
+    if (!Value(option, form.c_str(), &value)) return false;
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+      return Fail(option + " takes " + form + ", not " + Quoted(value));
+    }
+    const std::string folder = value.substr(0, equals);
+    *platform = qel::sim::EmulatedPlatformNamed(folder);
+    if (*platform == nullptr) {
+      std::vector<std::string> folders;
+      for (const qel::sim::EmulatedPlatform& p : qel::sim::kEmulatedPlatforms) {
+        folders.push_back(Quoted(p.folder));
+      }
+      return Fail(option + " names the platform folder of a part that check starts under an " +
+                  "emulator, " + Listed(folders, " or ") + ", not " + Quoted(folder));
+    }
+    *path = value.substr(equals + 1);
+    return true;
+  }
+
+  // The host for a part of another processor must be a program for that processor.
+  bool HostFor() {
+    const qel::sim::EmulatedPlatform* platform = nullptr;
+    std::string path;
+    const std::string example = qel::sim::BuiltHost(qel::sim::kEmulatedPlatforms[0]);
+    if (!FolderAndPath("--host-for", example, &platform, &path)) return false;
+    const std::string given = "--host-for " + Quoted(platform->folder) + "=" + path;
+    const std::string give = std::string("; give qelhost of the ") + platform->build + " build (" +
+                             qel::sim::BuiltHost(*platform) + ")";
+    std::string bytes;
+    std::string reason;
+    if (!qel::sim::ReadFileBytes(path, &bytes, &reason)) return Fail(given + ": " + reason + give);
+    const qel::sim::Platform& target = *qel::sim::PlatformNamed(platform->folder);
+    const qel::sim::BinaryInfo info = qel::sim::ReadBinary(bytes);
+    if (!IsProgramFor(info, target.format, target.machines[0])) {
+      return Fail(given + " is " + Form(info) + ", not a program for " + Quoted(target.folder) +
+                  give);
+    }
+    out_->check.hosts[platform->folder] = path;
+    return true;
+  }
+
+  // The emulator must be a file that may be run; whether it runs the host shows when check
+  // starts it.
+  bool Emulator() {
+    const qel::sim::EmulatedPlatform* platform = nullptr;
+    std::string path;
+    const std::string example =
+        std::string("/usr/bin/") + qel::sim::kEmulatedPlatforms[0].emulators[0];
+    if (!FolderAndPath("--emulator", example, &platform, &path)) return false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    const fs::perms run = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    std::string reason;
+    if (!fs::exists(status)) {
+      reason = "no such file";
+    } else if (!fs::is_regular_file(status)) {
+      reason = "not a file";
+    } else if ((status.permissions() & run) == fs::perms::none) {
+      reason = "not executable";
+    }
+    if (!reason.empty()) {
+      return Fail("--emulator " + Quoted(platform->folder) + "=" + path + ": " + reason +
+                  "; give " + platform->emulators[0] + " (Debian's " + platform->emulator_package +
+                  ")");
+    }
+    out_->check.emulators[platform->folder] = path;
     return true;
   }
 

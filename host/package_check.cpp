@@ -20,6 +20,7 @@
 
 #include "abi/member_flags.h"
 #include "binary_format.h"
+#include "emulated_platforms.h"
 #include "host_platform.h"
 #include "package_layout.h"
 #include "temporary_folder.h"
@@ -232,6 +233,16 @@ std::vector<std::string> Comparable(const std::vector<std::string>& definitions,
   return lines;
 }
 
+// The first program called `name` in a folder of PATH; empty when there is none.
+std::string OnPath(const char* name) {
+  std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string folder; std::getline(path, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
 // Wine's loader: the program WINE names, as winetricks reads it; else wine on PATH; else where
 // Debian's wine64 puts it. Empty, with what to do in *missing, when there is none.
 std::string FindWine(std::string* missing) {
@@ -241,15 +252,8 @@ std::string FindWine(std::string* missing) {
                ", which is not a program: name wine's loader there, or unset it";
     return "";
   }
-  std::vector<fs::path> candidates;
-  std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-  for (std::string folder; std::getline(path, folder, ':');) {
-    if (!folder.empty()) candidates.push_back(fs::path(folder) / "wine");
-  }
-  candidates.emplace_back("/usr/lib/wine/wine64");
-  for (const fs::path& candidate : candidates) {
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
+  if (std::string wine = OnPath("wine"); !wine.empty()) return wine;
+  if (access("/usr/lib/wine/wine64", X_OK) == 0) return "/usr/lib/wine/wine64";
   *missing = "install it (Debian's wine64) or name its loader in WINE";
   return "";
 }
@@ -410,6 +414,11 @@ class Checker {
     std::string how = "started";
     if (part.platform->loader == Loader::kNative) {
       argv = {fs::read_symlink("/proc/self/exe").string(), "inspect", file.string(), "--services"};
+    } else if (part.platform->loader == Loader::kEmulator) {
+      if (!Emulated(part, file, &argv, &how)) {
+        passed_.push_back(checked + "; not started");
+        return;
+      }
     } else {
       const fs::path host = options_.windows_host.empty()
                                 ? fs::path(ProgramDirectory()) / ".." / "win64" / "qelhost.exe"
@@ -465,6 +474,63 @@ class Checker {
                       (missing.empty() ? ", all offered"
                                        : ", " + std::to_string(missing.size()) + " not offered"));
     started_.push_back({part.platform, std::move(start)});
+  }
+
+  // The emulator and the host that start a part of another processor, or a warning that names
+  // what is missing and how to give it.
+  bool Emulated(const PackagePart& part, const fs::path& file, std::vector<std::string>* argv,
+                std::string* how) {
+    const EmulatedPlatform& platform = *EmulatedPlatformNamed(part.platform->folder);
+    const std::string folder = std::string("\"") + platform.folder + "\"";
+    const auto given_host = options_.hosts.find(platform.folder);
+    const fs::path host = given_host != options_.hosts.end()
+                              ? fs::path(given_host->second)
+                              : fs::path(ProgramDirectory()) / ".." / platform.build / "qelhost";
+    if (!fs::exists(host)) {
+      Warning(part.entry + ": not started: no host for " + folder + " at " +
+              fs::weakly_canonical(host).string() + "; give qelhost of the " + platform.build +
+              " build with --host-for " + folder + "=PATH");
+      return false;
+    }
+    const auto given_emulator = options_.emulators.find(platform.folder);
+    std::string emulator;
+    std::vector<std::string> names;
+    for (const char* name : platform.emulators) {
+      if (name != nullptr) names.emplace_back(name);
+    }
+    if (given_emulator != options_.emulators.end()) {
+      emulator = given_emulator->second;
+    } else {
+      for (const std::string& name : names) {
+        if (emulator.empty()) emulator = OnPath(name.c_str());
+      }
+    }
+    if (emulator.empty()) {
+      Warning(part.entry + ": not started: no emulator for " + folder + " on PATH (" +
+              Joined(names, " or ") + "); install Debian's " + platform.emulator_package +
+              " or give one with --emulator " + folder + "=PATH");
+      return false;
+    }
+    // The host runs only where that processor's C and C++ libraries are installed.
+    const Outcome probe =
+        qel::sim::Run({emulator, host.string(), "--help"}, scratch_.path() / "probe");
+    if (probe.exit_status != 0 || probe.output.find("usage: qelhost") == std::string::npos) {
+      const std::vector<std::string> said = Lines(probe.output);
+      const std::string why = !said.empty() ? said[0]
+                              : probe.signal != 0
+                                  ? strsignal(probe.signal)
+                                  : "exit status " + std::to_string(probe.exit_status);
+      const std::string arch = platform.architecture;
+      Warning(part.entry + ": not started: the host for " + folder + ", " + host.string() +
+              ", does not run under " + emulator + " (" + why + "); install " + arch +
+              "'s C and C++ libraries (Debian's libc6:" + arch + " and libstdc++6:" + arch +
+              ", after dpkg --add-architecture " + arch + ") or give another host with " +
+              "--host-for " + folder + "=PATH");
+      return false;
+    }
+    *argv = {emulator, host.string(), "inspect", file.string(), "--services"};
+    *how = "started under " + fs::path(emulator).filename().string();
+    return true;
   }
 
   // True when the part started and registered without a fault.

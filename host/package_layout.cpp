@@ -15,7 +15,7 @@ const Platform kPlatforms[10] = {
     {"Linux x86-64", BinaryFormat::kElf, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kNative},
     {"Linux X86", BinaryFormat::kElf, {Machine::kX86}, 1, "REALPluginMain", Loader::kNone},
     {"Linux ARM", BinaryFormat::kElf, {Machine::kArm}, 1, "REALPluginMain", Loader::kNone},
-    {"Linux arm64", BinaryFormat::kElf, {Machine::kArm64}, 1, "REALPluginMain", Loader::kNone},
+    {"Linux arm64", BinaryFormat::kElf, {Machine::kArm64}, 1, "REALPluginMain", Loader::kEmulator},
     {"Mac x86-64", BinaryFormat::kMachO, {Machine::kX86_64}, 1, "_REALPluginMain", Loader::kNone},
     {"Mac arm64", BinaryFormat::kMachO, {Machine::kArm64}, 1, "_REALPluginMain", Loader::kNone},
     {"Mac Universal",
@@ -25,6 +25,13 @@ const Platform kPlatforms[10] = {
      "_REALPluginMain",
      Loader::kNone},
 };
+
+const Platform* PlatformNamed(const std::string& folder) {
+  for (const Platform& platform : kPlatforms) {
+    if (folder == platform.folder) return &platform;
+  }
+  return nullptr;
+}
 
 namespace {
 
@@ -220,9 +227,7 @@ void CheckBuildResources(const Tree& tree, const std::string& resources, Package
       continue;
     }
     const std::string bare = Bare(name);
-    auto known = std::find_if(std::begin(kPlatforms), std::end(kPlatforms),
-                              [&](const Platform& p) { return bare == p.folder; });
-    if (known != std::end(kPlatforms)) {
+    if (const Platform* known = PlatformNamed(bare)) {
       found[known] = resources + name;
       continue;
     }

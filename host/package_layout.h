@@ -12,8 +12,9 @@
 
 namespace qel::sim {
 
-// Where the checker can start a platform's part on this machine.
-enum class Loader { kNone, kNative, kWine };
+// Where the checker can start a platform's part on this machine: kEmulator under the emulator
+// and the host that kEmulatedPlatforms name.
+enum class Loader { kNone, kNative, kWine, kEmulator };
 
 struct Platform {
   const char* folder;  // as the host spells it, matched exactly
@@ -25,6 +26,9 @@ struct Platform {
 };
 
 extern const Platform kPlatforms[10];
+
+// The platform of a folder spelled as the host spells it; null for any other name.
+const Platform* PlatformNamed(const std::string& folder);
 
 struct Finding {
   enum class Severity { kProblem, kWarning };

@@ -36,13 +36,15 @@ built_for='qelhost is built for "Windows x86-64", "Linux x86-64" and "Linux arm6
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
 
 # Library headers of other systems and machines, enough for a reader of formats and no more.
-# pe FILE MACHINE FLAGS and elf FILE MACHINE, each number as four hex digits.
+# pe FILE MACHINE FLAGS and elf FILE MACHINE [TYPE], each number as four hex digits; an ELF file
+# is a shared object unless TYPE says otherwise.
 pe() {
   { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0'; printf "\\x${2:2:2}\\x${2:0:2}"
     head -c 16 /dev/zero; printf "\\x${3:2:2}\\x${3:0:2}"; head -c 32 /dev/zero; } >"$1"
 }
 elf() {
-  { printf '\x7FELF\x02\x01\x01'; head -c 9 /dev/zero; printf '\x03\0'
+  local type=${3:-0003}
+  { printf '\x7FELF\x02\x01\x01'; head -c 9 /dev/zero; printf "\\x${type:2:2}\\x${type:0:2}"
     printf "\\x${2:2:2}\\x${2:0:2}"; head -c 44 /dev/zero; } >"$1"
 }
 pe "$scratch/amd64.dll" 8664 2022
@@ -51,6 +53,7 @@ pe "$scratch/program.exe" 8664 0022
 elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
 elf "$scratch/i386.so" 0003
+elf "$scratch/x86-64-program" 003E 0002
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
@@ -116,6 +119,9 @@ expect option_of_another_command 2 "qelhost: --debug is an option of kind, not o
   inspect "$plugin" --debug
 expect no_plugin 2 "qelhost: inspect needs a PLUGIN first: qelhost inspect PLUGIN [HOST OPTION]... [--services]" \
   inspect
+expect check_without_package 2 \
+  "qelhost: check needs a PACKAGE first: qelhost check PACKAGE [--windows-host QELHOST_EXE] [--host-for FOLDER=QELHOST]... [--emulator FOLDER=EMULATOR]..." \
+  check
 expect two_plugins 2 "qelhost: inspect takes one PLUGIN and then only options, not \"$plugin\"" \
   inspect "$plugin" "$plugin"
 expect absent_plugin 2 "~qelhost: cannot read $(literal "$absent"): .+" \
@@ -204,6 +210,30 @@ else
   expect windows_host_a_library 2 \
     "qelhost: --windows-host $amd64 is PE for AMD64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
     check "$scratch/any.xojo_plugin" --windows-host "$amd64"
+
+  # The host and the emulator of a part of another processor, each given to check as
+  # FOLDER=PATH: CASE|OPTION|VALUE|LINE, LINE as for expect, VALUE empty for none.
+  arm64='"Linux arm64"'
+  give_host="give qelhost of the linux-arm64 build (build/linux-arm64/qelhost)"
+  give_emulator="give qemu-aarch64-static (Debian's qemu-user-static)"
+  emulated="the platform folder of a part that check starts under an emulator, $arm64"
+  program=$(arg "$scratch/x86-64-program")
+  while IFS='|' read -r name option value line; do
+    expect "$name" 2 "$line" check "$scratch/any.xojo_plugin" "$option" ${value:+"$value"}
+  done <<EOF
+host_for_without_value|--host-for||qelhost: --host-for needs FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost
+host_for_without_folder|--host-for|$x86_64|qelhost: --host-for takes FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost, not "$x86_64"
+host_for_other_folder|--host-for|Linux X86=$x86_64|qelhost: --host-for names $emulated, not "Linux X86"
+host_for_absent|--host-for|Linux arm64=$absent|~qelhost: --host-for $(literal "$arm64=$absent"): .+; $(literal "$give_host")
+host_for_other_processor|--host-for|Linux arm64=$program|qelhost: --host-for $arm64=$program is ELF for x86-64, not a program for $arm64; $give_host
+host_for_a_library|--host-for|Linux arm64=$aarch64|qelhost: --host-for $arm64=$aarch64 is ELF for AArch64, a library, not a program for $arm64; $give_host
+host_for_not_a_program|--host-for|Linux arm64=$notes|qelhost: --host-for $arm64=$notes is neither PE, ELF nor Mach-O, not a program for $arm64; $give_host
+emulator_other_folder|--emulator|Windows x86-64=$notes|qelhost: --emulator names $emulated, not "Windows x86-64"
+emulator_absent|--emulator|Linux arm64=$absent|qelhost: --emulator $arm64=$absent: no such file; $give_emulator
+emulator_not_executable|--emulator|Linux arm64=$notes|qelhost: --emulator $arm64=$notes: not executable; $give_emulator
+EOF
+  expect emulator_of_check_only 2 "qelhost: --emulator is an option of check, not of inspect" \
+    inspect "$plugin" --emulator "Linux arm64=$notes"
 fi
 expect program_not_library 1 "qelhost: $(arg "$scratch/program.exe") is a program (PE for AMD64), not a library" \
   inspect "$(arg "$scratch/program.exe")"

@@ -150,9 +150,10 @@ struct ElfSymbol {
   uint16_t section;    // 0: undefined, an import
 };
 
-// An ELF file holding a null section, the dynamic symbols and their names.
+// An ELF file holding a null section, the dynamic symbols and their names, and with
+// `interpreter` a program header that names a program interpreter, as a PIE program has.
 std::string Elf(bool wide, bool big_endian, uint16_t machine, uint16_t type,
-                const std::vector<ElfSymbol>& symbols) {
+                const std::vector<ElfSymbol>& symbols, bool interpreter = false) {
   Image f(big_endian);
   f.Bytes(0,
           "\x7F"
@@ -188,6 +189,12 @@ std::string Elf(bool wide, bool big_endian, uint16_t machine, uint16_t type,
   section(0, 0, 0, 0, 0);
   section(1, 11, symbols_at, entry * (symbols.size() + 1), 2);
   section(2, 3, strings_at, strings.size(), 0);
+  if (interpreter) {
+    const size_t program_headers = headers + header_size * 3;
+    f.Put(wide ? 0x20 : 0x1C, program_headers, wide ? 8 : 4);
+    f.Put(wide ? 0x36 : 0x2A, wide ? 56 : 32, 2).Put(wide ? 0x38 : 0x2C, 1, 2);
+    f.Put(program_headers, 3, 4).Put(program_headers + (wide ? 55 : 31), 0, 1);
+  }
   return f.bytes();
 }
 
@@ -306,6 +313,18 @@ const BinaryCase kBinaryCases[] = {
      true,
      {"REALPluginMain"}},
     {"ElfAarch64Program", Elf(true, false, 183, 2, {}), BinaryFormat::kElf, {"AArch64"}, false, {}},
+    {"ElfPositionIndependentProgram",
+     Elf(true, false, 183, 3, {{"main", 1, 0, 7}}, true),
+     BinaryFormat::kElf,
+     {"AArch64"},
+     false,
+     {"main"}},
+    {"Elf32PositionIndependentProgram",
+     Elf(false, false, 3, 3, {}, true),
+     BinaryFormat::kElf,
+     {"i386"},
+     false,
+     {}},
     {"ElfI386",
      Elf(false, false, 3, 3, {{"REALPluginMain", 1, 0, 5}}),
      BinaryFormat::kElf,
@@ -395,6 +414,7 @@ TEST(BinaryFormatBuiltPluginTest, ExportsTheEntryAlone) {
   EXPECT_NE(info.parts[0].machine, Machine::kOther);
   EXPECT_EQ(info.parts[0].machine, program_info.parts[0].machine);
   EXPECT_TRUE(info.parts[0].is_library);
+  EXPECT_FALSE(program_info.parts[0].is_library);
   EXPECT_EQ(info.parts[0].exports, std::vector<std::string>{"REALPluginMain"});
   EXPECT_FALSE(info.parts[0].version.empty());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emulated_platforms.h"
 #include "support/case_name.h"
 
 namespace qel::sim {
@@ -125,6 +126,19 @@ TEST_P(PackageLayoutTest, FindsWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PackageLayoutTest, ::testing::ValuesIn(kLayoutCases),
                          qel::testing::CaseName());
+
+// The checker starts a platform's part under an emulator exactly where it knows the emulator
+// and the host to start it with.
+TEST(EmulatedPlatformsTest, AreThePlatformsStartedUnderAnEmulator) {
+  for (const Platform& platform : kPlatforms) {
+    EXPECT_EQ(platform.loader == Loader::kEmulator,
+              EmulatedPlatformNamed(platform.folder) != nullptr)
+        << platform.folder;
+  }
+  for (const EmulatedPlatform& emulated : kEmulatedPlatforms) {
+    EXPECT_NE(PlatformNamed(emulated.folder), nullptr) << emulated.folder;
+  }
+}
 
 }  // namespace
 }  // namespace qel::sim

@@ -1,0 +1,24 @@
+#include "emulated_platforms.h"
+
+namespace qel::sim {
+
+const EmulatedPlatform kEmulatedPlatforms[1] = {
+    {"Linux arm64",
+     "linux-arm64",
+     {"qemu-aarch64-static", "qemu-aarch64"},
+     "qemu-user-static",
+     "arm64"},
+};
+
+const EmulatedPlatform* EmulatedPlatformNamed(const std::string& folder) {
+  for (const EmulatedPlatform& platform : kEmulatedPlatforms) {
+    if (folder == platform.folder) return &platform;
+  }
+  return nullptr;
+}
+
+std::string BuiltHost(const EmulatedPlatform& platform) {
+  return std::string("build/") + platform.build + "/qelhost";
+}
+
+}  // namespace qel::sim
