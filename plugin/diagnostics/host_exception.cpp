@@ -62,7 +62,7 @@ void RaiseHostExceptionWithString(const char* class_name, HostString message,
 }
 
 void RaiseHostException(const char* class_name, const char* text) noexcept {
-  ScopedHostString message(CString2RB(text, kREALTextEncodingUTF8));
+  ScopedHostString message(ExceptionMessageString(text));
   RaiseHostExceptionWithString(class_name, message.get(), kNoErrorNumber);
 }
 
