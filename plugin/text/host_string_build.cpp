@@ -116,7 +116,7 @@ HostString REALBuildUnicodeString(const void* data, int64_t length,
     TranslateStdException(e);
   } catch (...) {
     if (IsDebugging()) LogMessage("Unnamed C++ Exception.");
-    RaiseHostException("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
+    RaiseFailure("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
   }
   return nullptr;
 }

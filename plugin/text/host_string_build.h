@@ -21,8 +21,8 @@ namespace qel {
 [[nodiscard]] HostString REALBuildUnicodeString(const void* data, int64_t length,
                                                 TextEncoding encoding) noexcept;
 
-// UTF-8 text for an exception's "Message"; null or empty gives null. A build that fails here
-// gives null and raises nothing, so that a failure being raised never raises again.
+// UTF-8 text for the "Message" of a failure being raised; null or empty gives null. A build that
+// fails here gives null and raises nothing: a failure never raises again.
 [[nodiscard]] HostString ExceptionMessageString(const char* text) noexcept;
 
 // UTF-16 units in native order, `length` bytes, at most 0x7FFFFFFF; the result is UTF-8.
