@@ -77,19 +77,23 @@ class ManyThreadsTest : public ::testing::Test {
     for (const char* name : {"notes.txt", "README", "archive.tar.gz"}) folder_.Touch(name);
     folder_.Touch(fs::u8path("caf\xC3\xA9.txt"));
     folder_.Touch(fs::u8path("\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5.csv"));
+  }
+
+  // A fresh copy of the plug-in, started, and none of the services it binds on first use bound.
+  static testing::LoadedHost Load() {
     sim::HostConfig config = sim::HostOfVersion(2021.03);
     config.thread_safe = true;
     config.record_calls = false;
-    host_ = testing::LoadPlugin(config);
+    return testing::LoadPlugin(config);
   }
 
-  std::vector<Call> EveryCall() const;
+  // Every call, to the members of the plug-in `loaded` started.
+  std::vector<Call> EveryCall(const sim::SimHost& loaded) const;
 
   testing::TemporaryFolder folder_;
-  testing::LoadedHost host_;  // goes before the folder
 };
 
-std::vector<Call> ManyThreadsTest::EveryCall() const {
+std::vector<Call> ManyThreadsTest::EveryCall(const sim::SimHost& loaded) const {
   // Folder items: every file, a missing one and an empty path in each encoding that holds them;
   // a UTF-8 path cut short by a malformed sequence; and nil.
   struct Item {
@@ -118,7 +122,7 @@ std::vector<Call> ManyThreadsTest::EveryCall() const {
 
   std::vector<Call> calls;
   for (const char* declaration : kExtensionMethods) {
-    auto member = host_->FindMember(declaration);
+    auto member = loaded.FindMember(declaration);
     EXPECT_TRUE(member.has_value()) << declaration;
     if (!member) continue;
     const bool byref = std::string(declaration).find("byref") != std::string::npos;
@@ -143,7 +147,7 @@ std::vector<Call> ManyThreadsTest::EveryCall() const {
                        }});
     }
   }
-  if (auto member = host_->FindMember("MacCountryCodeKVX as string")) {
+  if (auto member = loaded.FindMember("MacCountryCodeKVX as string")) {
     calls.push_back({"MacCountryCodeKVX", [function = member->function](sim::SimHost& host) {
                        return ReadAnswer(host, "MacCountryCodeKVX as string",
                                          sim::CallWords(function, {}));
@@ -152,7 +156,7 @@ std::vector<Call> ManyThreadsTest::EveryCall() const {
   // A new instance of each class: every property assigned that can be, every one read back,
   // every method called, the instance given back.
   for (const char* class_name : kClasses) {
-    const ClassDefinition* cls = host_->FindClass(class_name);
+    const ClassDefinition* cls = loaded.FindClass(class_name);
     EXPECT_NE(cls, nullptr) << class_name;
     if (cls == nullptr) continue;
     calls.push_back({class_name, [class_name, cls](sim::SimHost& host) {
@@ -183,19 +187,25 @@ std::vector<Call> ManyThreadsTest::EveryCall() const {
 }
 
 TEST_F(ManyThreadsTest, EveryAnswerIsTheOneThreadAnswerAndEveryLineArrivesWhole) {
-  const std::vector<Call> calls = EveryCall();
-  ASSERT_FALSE(calls.empty());
-  sim::SimHost& host = *host_;
-
   // One thread first, debugging on: the answers, the raises a round makes, the lines there are.
-  ASSERT_TRUE(host.SetModuleProperty("QelGlobalsKVX", "Debugging", true));
   std::vector<std::string> expected;
-  for (const Call& call : calls) expected.push_back(call.make(host));
-  const size_t raised_a_round = host.raised().size();
-  const std::set<std::string> whole_lines(host.debug_lines().begin(), host.debug_lines().end());
+  size_t raised_a_round = 0;
+  std::set<std::string> whole_lines;
+  {
+    testing::LoadedHost reference = Load();
+    ASSERT_TRUE(reference->SetModuleProperty("QelGlobalsKVX", "Debugging", true));
+    for (const Call& call : EveryCall(*reference)) expected.push_back(call.make(*reference));
+    raised_a_round = reference->raised().size();
+    whole_lines.insert(reference->debug_lines().begin(), reference->debug_lines().end());
+  }
+  ASSERT_FALSE(expected.empty());
   ASSERT_FALSE(whole_lines.empty()) << "no call wrote a debugger line";
-  host.ClearDebugLines();
 
+  // Then all threads at once on another fresh copy, which binds its services as they come.
+  testing::LoadedHost fresh = Load();
+  sim::SimHost& host = *fresh;
+  const std::vector<Call> calls = EveryCall(host);
+  ASSERT_EQ(calls.size(), expected.size());
   const char* const modules[] = {"QelGlobalsKVX", "FolderItemQelExtensionKVX"};
   const std::vector<std::string> wrong =
       testing::OnThreadsAtOnce([&](int thread, std::vector<std::string>* found) {
@@ -215,7 +225,7 @@ TEST_F(ManyThreadsTest, EveryAnswerIsTheOneThreadAnswerAndEveryLineArrivesWhole)
         }
       });
   for (const std::string& line : wrong) ADD_FAILURE() << line;
-  EXPECT_EQ(host.raised().size(), raised_a_round * (1 + testing::kThreadsAtOnce * kRounds));
+  EXPECT_EQ(host.raised().size(), raised_a_round * testing::kThreadsAtOnce * kRounds);
   for (const std::string& line : host.debug_lines()) {
     EXPECT_EQ(whole_lines.count(line), 1u) << "a line not whole: " << line;
   }

@@ -118,17 +118,25 @@ TEST_P(ManyThreadsTextTest, EveryAnswerIsTheOneThreadAnswerAndEveryLineArrivesWh
   sim::HostConfig config = sim::HostOfVersion(GetParam().version);
   config.thread_safe = true;
   config.record_calls = false;
-  testing::InProcessPlugin plugin(config);
-  sim::SimHost& host = plugin.host();
   const std::vector<Build> builds = EveryBuild();
 
-  SetDebugging(1);
+  // One thread first, debugging on: the answers and the lines there are.
   std::vector<std::string> expected;
-  for (const Build& build : builds) expected.push_back(Answer(host, build.make(host)));
-  const std::set<std::string> whole_lines(host.debug_lines().begin(), host.debug_lines().end());
+  std::set<std::string> whole_lines;
+  {
+    testing::InProcessPlugin reference(config);
+    SetDebugging(1);
+    for (const Build& build : builds) {
+      expected.push_back(Answer(reference.host(), build.make(reference.host())));
+    }
+    whole_lines.insert(reference.host().debug_lines().begin(),
+                       reference.host().debug_lines().end());
+  }
   ASSERT_FALSE(whole_lines.empty()) << "no build wrote a debugger line";
-  host.ClearDebugLines();
 
+  // Then all threads at once, the services bound afresh as they come.
+  testing::InProcessPlugin plugin(config);
+  sim::SimHost& host = plugin.host();
   const std::vector<std::string> wrong =
       testing::OnThreadsAtOnce([&](int thread, std::vector<std::string>* found) {
         const size_t n = builds.size();
