@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace qel::bench {
@@ -96,6 +97,23 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
     }
     PrintRatio(row, kAvx512Kernel, kAvx2Kernel, 7);
     std::printf("\n");
+  }
+}
+
+void PrintThreadScaling(const std::vector<Row>& rows, unsigned int processors) {
+  const auto one =
+      std::find_if(rows.begin(), rows.end(), [](const Row& row) { return row.key == "threads/1"; });
+  if (one == rows.end() || one->median_ns[kOurs] <= 0) return;
+  std::printf(
+      "\nThreads converting at once, each its own input, against one thread alone "
+      "(%u processors here; other work on the machine takes its share):\n",
+      processors);
+  for (const Row& row : rows) {
+    if (row.key.compare(0, 8, "threads/") != 0 || row.median_ns[kOurs] <= 0) continue;
+    const char* threads = row.key.c_str() + 8;
+    std::printf("  %s thread%s  %.2f times the throughput of one\n", threads,
+                std::strcmp(threads, "1") == 0 ? " " : "s",
+                one->median_ns[kOurs] / row.median_ns[kOurs]);
   }
 }
 

@@ -46,6 +46,9 @@ class MedianReporter : public benchmark::ConsoleReporter {
 // `kernel` names the transcoder kernel that ran where none was forced.
 void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* kernel);
 
+// How much more the "threads/N" rows convert than "threads/1", beside the processors there are.
+void PrintThreadScaling(const std::vector<Row>& rows, unsigned int processors);
+
 }  // namespace qel::bench
 
 #endif  // QEL_BENCH_SUMMARY_H_

@@ -1,5 +1,6 @@
 // qel_bench: our UTF-16 transcoders against LLVM's, ICU's and glibc's on the
-// same inputs, then a table of the medians. --tiny makes a one-second run.
+// same inputs, and ours on several threads at once, then a table of the medians.
+// --tiny makes a one-second run.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,17 @@ void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8In
   }
 }
 
+// The same conversion on `threads` threads at once, each its own copy of the input and its own
+// target: Google Benchmark's time per iteration is then the wall time of one conversion's share.
+struct ThreadInputs {
+  std::vector<Utf8Input> copies;  // one a thread
+};
+
+void ConvertUtf8OnThreads(benchmark::State& state, const ThreadInputs* inputs) {
+  const Utf8Input& input = inputs->copies[static_cast<size_t>(state.thread_index())];
+  ConvertUtf8(state, &Utf8ToUtf16, &input);
+}
+
 template <typename Body, typename... Args>
 void Register(const Settings& settings, const Row& row, Peer peer, Body body, Args... args) {
   const std::string name = row.key + "/" + PeerName(peer);
@@ -305,6 +318,12 @@ int Run(int argc, char** argv) {
       {"host/ascii", "host string copy, ASCII tag", kREALTextEncodingASCII, &ascii_path},
   };
 
+  // Threads converting at once, up to this many, each its own input.
+  constexpr int kMostThreads = 8;
+  ThreadInputs thread_inputs;
+  for (int t = 0; t < kMostThreads; ++t) thread_inputs.copies.push_back(text_of("utf8/latin"));
+  const int thread_counts[] = {1, 2, 4, 8};
+
   // Complete before the first registration: the benchmarks keep pointers into it.
   std::vector<Row> rows;
   for (const Utf8Input& input : texts) {
@@ -328,6 +347,14 @@ int Run(int argc, char** argv) {
   for (const ForcedKernel& forced : kForcedKernels) {
     const bool runs = ProcessorRuns(forced.kernel);
     for (Row& each : rows) each.has[forced.peer] = runs;
+  }
+  for (int threads : thread_counts) {
+    rows.push_back({"threads/" + std::to_string(threads),
+                    "UTF-8 Latin, " + size + ", " + std::to_string(threads) +
+                        (threads == 1 ? " thread" : " threads"),
+                    n,
+                    false,
+                    {true, false, false, false}});
   }
 
   const Row* row = rows.data();
@@ -353,6 +380,17 @@ int Run(int argc, char** argv) {
     ++row;
   }
 
+  for (int threads : thread_counts) {
+    const std::string name = row->key + "/" + PeerName(kOurs);
+    benchmark::RegisterBenchmark(name.c_str(), ConvertUtf8OnThreads, &thread_inputs)
+        ->Repetitions(settings.repetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(settings.min_seconds)
+        ->UseRealTime()
+        ->Threads(threads);
+    ++row;
+  }
+
   const char* kernel = TranscodeKernelName(TranscodeKernelInUse());
   std::printf("qel transcoder kernel: %s\n", kernel);
   MedianReporter reporter;
@@ -360,6 +398,7 @@ int Run(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(rows, settings.repetitions, kernel);
+  PrintThreadScaling(rows, std::thread::hardware_concurrency());
   return reporter.any_error() ? 1 : 0;
 }
 

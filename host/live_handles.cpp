@@ -25,6 +25,11 @@ std::string WithTail(std::string bytes, bool unterminated) {
 
 void SimHost::Fault(const std::string& text) { faults_.push_back(text); }
 
+std::unique_lock<std::recursive_mutex> SimHost::Exclusive() const {
+  return config_.thread_safe ? std::unique_lock<std::recursive_mutex>(lock_)
+                             : std::unique_lock<std::recursive_mutex>();
+}
+
 void SimHost::DropObject(const void* handle) {
   Object* object = LiveObject(handle, "REALUnlockObject");
   if (object == nullptr || --object->refs > 0) return;
@@ -63,13 +68,18 @@ void SimHost::DropCallerReference(const void* handle) {
 }
 
 int SimHost::CallerReferences(const void* handle) const {
+  const auto lock = Exclusive();
   auto it = caller_references_.find(handle);
   return it != caller_references_.end() ? it->second : 0;
 }
 
-void SimHost::HandOver(const void* handle) { DropCallerReference(handle); }
+void SimHost::HandOver(const void* handle) {
+  const auto lock = Exclusive();
+  DropCallerReference(handle);
+}
 
 void SimHost::ReleaseCallerReferences() {
+  const auto lock = Exclusive();
   while (!caller_references_.empty()) {
     const void* handle = caller_references_.begin()->first;
     DropCallerReference(handle);
@@ -82,6 +92,7 @@ void SimHost::ReleaseCallerReferences() {
 }
 
 std::vector<std::string> SimHost::LiveHandles() const {
+  const auto lock = Exclusive();
   std::vector<std::string> lines;
   auto references = [](int n) {
     return std::to_string(n) + (n == 1 ? " reference" : " references");
@@ -112,6 +123,7 @@ std::vector<std::string> SimHost::LiveHandles() const {
 }
 
 SimHost::LiveCounts SimHost::CountLive() const {
+  const auto lock = Exclusive();
   LiveCounts counts;
   std::map<const void*, int> held;  // references that live objects' properties hold
   for (const auto& entry : objects_) {
@@ -135,6 +147,7 @@ SimHost::LiveCounts SimHost::CountLive() const {
 }
 
 HostObject SimHost::NewInstance(const std::string& class_name) {
+  const auto lock = Exclusive();
   HostObject object = MakeInstance(class_name);
   if (object != nullptr) ++caller_references_[object];
   return object;
@@ -169,17 +182,20 @@ HostObject SimHost::MakeInstance(const std::string& class_name) {
 }
 
 void SimHost::Release(HostObject object) {
+  const auto lock = Exclusive();
   DropCallerReference(object);
   DropObject(object);
 }
 
 void* SimHost::DataOf(HostObject object) const {
+  const auto lock = Exclusive();
   auto it = objects_.find(object);
   if (it == objects_.end() || it->second->cls == nullptr) return nullptr;
   return reinterpret_cast<char*>(object) + it->second->cls->data_offset;
 }
 
 int SimHost::RefCount(const void* handle) const {
+  const auto lock = Exclusive();
   if (auto it = objects_.find(handle); it != objects_.end()) return it->second->refs;
   if (auto it = strings_.find(handle); it != strings_.end()) return it->second->refs;
   return 0;
@@ -187,6 +203,7 @@ int SimHost::RefCount(const void* handle) const {
 
 HostString SimHost::NewString(const std::string& bytes, TextEncoding encoding,
                               StringQuirks quirks) {
+  const auto lock = Exclusive();
   HostString s = MakeString(bytes, encoding, quirks);
   ++caller_references_[s];
   return s;
@@ -205,23 +222,27 @@ HostString SimHost::MakeString(const std::string& bytes, TextEncoding encoding,
 }
 
 void SimHost::ReleaseString(HostString s) {
+  const auto lock = Exclusive();
   DropCallerReference(s);
   DropString(s);
 }
 
 HostObject SimHost::NewFolderItem(const std::string& path, TextEncoding encoding,
                                   StringQuirks quirks) {
+  const auto lock = Exclusive();
   HostObject item = NewInstance("FolderItem");
   if (item != nullptr) objects_[item]->properties["Path"] = MakeString(path, encoding, quirks);
   return item;
 }
 
 std::string SimHost::BytesOf(HostString s) const {
+  const auto lock = Exclusive();
   auto it = strings_.find(s);
   return it != strings_.end() ? it->second->bytes : std::string();
 }
 
 TextEncoding SimHost::EncodingOf(HostString s) const {
+  const auto lock = Exclusive();
   auto it = strings_.find(s);
   return it != strings_.end() ? it->second->encoding : kREALTextEncodingUnknown;
 }

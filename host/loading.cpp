@@ -152,6 +152,7 @@ bool SimHost::Load(const std::string& plugin_path, std::string* error) {
 Resolver SimHost::HostResolver() const { return &ResolveThroughActiveHost; }
 
 void* SimHost::HostResolverAnswer(const char* name) {
+  const auto lock = Exclusive();
   const std::string wanted = Text(name);
   ++resolver_calls_[wanted];
   void* answer = Resolve(wanted);
@@ -179,6 +180,7 @@ void SimHost::SetMissing(const std::string& name, bool missing) {
 }
 
 void SimHost::CaptureDebugLine(const char* text) {
+  const auto lock = Exclusive();
   debug_lines_.emplace_back(Text(text));
   if (config_.echo_debug_lines) std::printf("debugger: %s\n", debug_lines_.back().c_str());
 }

@@ -68,6 +68,7 @@ const PropertyDefinition* SimHost::FindModuleProperty(const std::string& module,
 
 std::optional<PropertyValue> SimHost::GetModuleProperty(const std::string& module,
                                                         const std::string& name) {
+  const auto lock = Exclusive();
   const PropertyDefinition* p = FindModuleProperty(module, name);
   if (p == nullptr || p->getter == nullptr || p->getter == QEL_STANDARD_ACCESSOR) {
     return std::nullopt;
@@ -80,6 +81,7 @@ std::optional<PropertyValue> SimHost::GetModuleProperty(const std::string& modul
 
 bool SimHost::SetModuleProperty(const std::string& module, const std::string& name,
                                 const PropertyValue& value) {
+  const auto lock = Exclusive();
   const PropertyDefinition* p = FindModuleProperty(module, name);
   if (p == nullptr || p->setter == nullptr || p->setter == QEL_STANDARD_ACCESSOR) return false;
   const std::string type = Lower(Text(p->type));
@@ -104,6 +106,7 @@ const PropertyDefinition* SimHost::FindProperty(const std::string& class_name,
 }
 
 std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::string& name) {
+  const auto lock = Exclusive();
   auto it = objects_.find(object);
   if (it == objects_.end() || it->second->cls == nullptr) return std::nullopt;
   const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
@@ -144,6 +147,7 @@ std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::
 }
 
 bool SimHost::SetProperty(HostObject object, const std::string& name, const PropertyValue& value) {
+  const auto lock = Exclusive();
   auto it = objects_.find(object);
   if (it == objects_.end() || it->second->cls == nullptr) return false;
   const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);

@@ -3,9 +3,7 @@
 #include "text_helpers.h"
 
 namespace qel::sim {
-namespace {
 
-// Every argument and the answer travel in one register each, whatever their declared types.
 uint64_t CallWords(void* function, const std::vector<uint64_t>& w) {
   using F0 = uint64_t (*)();
   using F1 = uint64_t (*)(uint64_t);
@@ -22,8 +20,6 @@ uint64_t CallWords(void* function, const std::vector<uint64_t>& w) {
       return reinterpret_cast<F3>(function)(w[0], w[1], w[2]);
   }
 }
-
-}  // namespace
 
 std::string ResultType(const std::string& declaration) {
   const size_t last_close = declaration.rfind(')');

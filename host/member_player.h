@@ -35,6 +35,10 @@ inline uint64_t Word(const void* pointer) { return reinterpret_cast<uint64_t>(po
 // The result type `declaration` names after its parameters, in lower case; empty for none.
 std::string ResultType(const std::string& declaration);
 
+// Calls `function` with at most three argument words, each in one register as every argument
+// travels, and answers the word it answers.
+uint64_t CallWords(void* function, const std::vector<uint64_t>& words);
+
 // Calls `function`, a member the plug-in registered, with at most three argument words (an
 // extension method's object first), and reads its answer as `declaration` names it. A string or
 // object answered is a new reference, the caller's: read, then given back to the host.

@@ -28,6 +28,17 @@ std::string WithBom(std::string utf16, StringQuirks::Bom bom) {
   return std::string("\xFF\xFE") + utf16;
 }
 
+// A service as the resolver hands it out: the call under the host's lock.
+template <auto service>
+struct Exclusively;
+template <typename Result, typename... Parameters, Result (*service)(Parameters...)>
+struct Exclusively<service> {
+  static Result Call(Parameters... parameters) {
+    const auto lock = active_host->Exclusive();
+    return service(parameters...);
+  }
+};
+
 }  // namespace
 
 // The host's side of every service; each finds the host that answered the resolver.
@@ -169,7 +180,7 @@ struct SimHost::Services {
     if (module == nullptr && declaration != nullptr &&
         std::strcmp(declaration, kLenBDeclaration) == 0 &&
         host.config_.missing.count("LenB") == 0) {
-      return reinterpret_cast<void*>(&LenB);
+      return reinterpret_cast<void*>(&Exclusively<&LenB>::Call);
     }
     return nullptr;
   }
@@ -269,7 +280,8 @@ QEL_HOST_SERVICES(QEL_CHECK_SIGNATURE)
 // Every service the host offers, by its name.
 const NamedService kServices[] = {
 #define QEL_NAMED_SERVICE(name, result, parameters, found) \
-  {#name, FoundThrough::found, reinterpret_cast<void*>(&SimHost::Services::name)},
+  {#name, FoundThrough::found,                             \
+   reinterpret_cast<void*>(&Exclusively<&SimHost::Services::name>::Call)},
     QEL_HOST_SERVICES(QEL_NAMED_SERVICE)
 #undef QEL_NAMED_SERVICE
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,9 @@ struct HostConfig {
   bool echo_service_requests = false;
   // Run for each name the resolver is asked for, with whether the host offers it.
   std::function<void(const std::string& name, bool offered)> on_service_request;
+  // Every service call, the resolver's answers, the debugger strings and the handle accounting
+  // the caller reaches take one lock, so that the plug-in may be called from many threads.
+  bool thread_safe = false;
   // Every service call is kept in calls(); a benchmark making millions turns this off.
   bool record_calls = true;
   // Run when the plug-in calls the named service, before it does anything: a test throws from here.
@@ -176,6 +180,10 @@ class SimHost {
   // The host's side of every service.
   struct Services;
 
+  // With `thread_safe`, the host's one lock, held until the answer goes (again by a thread that
+  // holds it already, as when a service runs a constructor that calls services); else nothing.
+  std::unique_lock<std::recursive_mutex> Exclusive() const;
+
  private:
   struct Object;
   struct String;
@@ -199,6 +207,7 @@ class SimHost {
   void* Resolve(const std::string& name) const;
 
   HostConfig config_;
+  mutable std::recursive_mutex lock_;
   std::unique_ptr<Library> library_;
   std::vector<Registration> registrations_;
   std::map<std::string, ClassDefinition*> classes_;

@@ -1,5 +1,6 @@
 #include "diagnostics/debug_log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,13 @@ constexpr size_t kMessageBufferBytes = 4096;
 
 constexpr const char* kMessagePrefix = "KVX Debug: ";
 
-// Plain byte: read and written without a lock, as the host calls on one thread.
-uint8_t g_debugging = 0;
+// Any thread may switch it; it orders nothing else, so relaxed loads and stores serve.
+std::atomic<uint8_t> g_debugging{0};
+static_assert(std::atomic<uint8_t>::is_always_lock_free);
 
 const AttributeEntry kHiddenAttribute[] = {{"Hidden", ""}};
 
-// The buffer lives in this frame: a write allocates nothing.
+// The buffer lives in this frame: a write allocates nothing, and threads share no buffer.
 void WriteDebugMessage(const char* format, ...) noexcept {
   char message[kMessageBufferBytes];
   std::memset(message, 0, sizeof message);
@@ -46,9 +48,11 @@ void LogMessageCount(const char* text, uint64_t count) noexcept {
   WriteDebugMessage("%s%s %llu", kMessagePrefix, text, static_cast<unsigned long long>(count));
 }
 
-void SetDebugging(uint8_t on) noexcept { g_debugging = on != 0 ? 1 : 0; }
+void SetDebugging(uint8_t on) noexcept {
+  g_debugging.store(on != 0 ? 1 : 0, std::memory_order_relaxed);
+}
 
-bool IsDebugging() noexcept { return g_debugging != 0; }
+bool IsDebugging() noexcept { return g_debugging.load(std::memory_order_relaxed) != 0; }
 
 // clang-format off
 PropertyDefinition DebuggingProperty = {

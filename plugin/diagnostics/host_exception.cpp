@@ -20,7 +20,7 @@ constexpr size_t kFallbackMessageBytes = 1024;
 
 struct Translation {
   const char* head;
-  const char* class_name;  // null: through RaiseOutOfBounds
+  const char* class_name;
 };
 
 // First matching row by dynamic type, in the order the standard hierarchy needs.
@@ -30,13 +30,13 @@ Translation TranslationFor(const std::exception& e) noexcept {
   }
   if (dynamic_cast<const std::range_error*>(&e) != nullptr ||
       dynamic_cast<const std::out_of_range*>(&e) != nullptr) {
-    return {"C++ reports range error", nullptr};
+    return {"C++ reports range error", "OutOfBoundsException"};
   }
   if (dynamic_cast<const std::overflow_error*>(&e) != nullptr) {
-    return {"C++ reports overflow error", nullptr};
+    return {"C++ reports overflow error", "OutOfBoundsException"};
   }
   if (dynamic_cast<const std::underflow_error*>(&e) != nullptr) {
-    return {"C++ reports underflow error", nullptr};
+    return {"C++ reports underflow error", "OutOfBoundsException"};
   }
   if (dynamic_cast<const std::bad_cast*>(&e) != nullptr) {
     return {"C++ Illegal Cast Exception", "IllegalCastException"};
@@ -70,6 +70,11 @@ void RaiseOutOfBounds(const char* text) noexcept {
   RaiseHostException("OutOfBoundsException", text);
 }
 
+void RaiseFailure(const char* class_name, const char* text) noexcept {
+  ScopedHostString message(ExceptionMessageString(text));
+  RaiseHostExceptionWithString(class_name, message.get(), kNoErrorNumber);
+}
+
 void TranslateStdException(const std::exception& e) noexcept {
   const char* description = e.what();
   const Translation row = TranslationFor(e);
@@ -86,11 +91,7 @@ void TranslateStdException(const std::exception& e) noexcept {
   } else {
     std::snprintf(message, room, "%s.", row.head);
   }
-  if (row.class_name == nullptr) {
-    RaiseOutOfBounds(message);
-  } else {
-    RaiseHostException(row.class_name, message);
-  }
+  RaiseFailure(row.class_name, message);
 }
 
 }  // namespace qel

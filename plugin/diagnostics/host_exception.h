@@ -22,9 +22,12 @@ void RaiseHostExceptionWithString(const char* class_name, HostString message,
 // `text` is UTF-8; null or empty gives an empty "Message".
 void RaiseHostException(const char* class_name, const char* text) noexcept;
 void RaiseOutOfBounds(const char* text) noexcept;
-// Raises the host exception that matches the standard exception's dynamic type, its message
-// the row's head, ": " and the whole description; cut after 1023 bytes only where no memory
-// can be had for it.
+// While a failure is being raised: a message that cannot be built is left out, and nothing more
+// is raised, on whichever thread.
+void RaiseFailure(const char* class_name, const char* text) noexcept;
+// Raises, as RaiseFailure, the host exception that matches the standard exception's dynamic
+// type, its message the row's head, ": " and the whole description; cut after 1023 bytes only
+// where no memory can be had for it.
 void TranslateStdException(const std::exception& e) noexcept;
 
 }  // namespace qel

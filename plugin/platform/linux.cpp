@@ -18,7 +18,8 @@ void* AllocZeroed(int64_t bytes) noexcept {
 void FreeZeroed(void* block) noexcept { std::free(block); }
 
 // A process that wants the debugger strings defines this name itself, as a
-// debugger would hook it on Windows; the library never defines it.
+// debugger would hook it on Windows; the library never defines it. The line goes in one call,
+// under the stream's lock: another thread's line never lands inside it.
 void WriteDebugString(const char* text) noexcept {
   using Sink = void (*)(const char*);
   static const Sink sink = reinterpret_cast<Sink>(dlsym(RTLD_DEFAULT, "OutputDebugStringA"));

@@ -1,5 +1,6 @@
 #include "services/host_services.h"
 
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 
@@ -36,8 +37,17 @@ QEL_HOST_SERVICES(QEL_SERVICE_LISTING)
 template <Service service>
 using Fn = typename Listed<service>::Fn;
 
-// One address-sized word each, written whole; never cleared outside tests.
-void* g_slots[kServiceCount] = {};
+// One word each, never cleared outside tests. Threads binding at once store the same answer,
+// and the host's function needs no publishing: relaxed order serves.
+std::atomic<void*> g_slots[kServiceCount] = {};
+static_assert(std::atomic<void*>::is_always_lock_free);
+
+void* Slot(Service service) noexcept { return g_slots[service].load(std::memory_order_relaxed); }
+
+void* Fill(Service service, void* answer) noexcept {
+  if (answer != nullptr) g_slots[service].store(answer, std::memory_order_relaxed);
+  return answer;
+}
 
 // The resolver's answer, asked each time. A missing resolver is a missing service.
 void* Resolve(Service service) noexcept {
@@ -55,19 +65,20 @@ Fn<service> Ask() noexcept {
 template <Service service>
 Fn<service> Bind() noexcept {
   static_assert(Listed<service>::kFound == FoundThrough::kResolver);
-  if (g_slots[service] == nullptr) g_slots[service] = Resolve(service);
-  return reinterpret_cast<Fn<service>>(g_slots[service]);
+  void* bound = Slot(service);
+  return reinterpret_cast<Fn<service>>(bound != nullptr ? bound : Fill(service, Resolve(service)));
 }
 
 // Asks REALLoadGlobalMethod while the slot is null.
 template <Service service>
 Fn<service> BindGlobalMethod(const char* declaration) noexcept {
   static_assert(Listed<service>::kFound == FoundThrough::kGlobalMethod);
-  if (g_slots[service] == nullptr) {
+  void* bound = Slot(service);
+  if (bound == nullptr) {
     Fn<kREALLoadGlobalMethod> load = Bind<kREALLoadGlobalMethod>();
-    g_slots[service] = load != nullptr ? load(nullptr, declaration) : nullptr;
+    bound = Fill(service, load != nullptr ? load(nullptr, declaration) : nullptr);
   }
-  return reinterpret_cast<Fn<service>>(g_slots[service]);
+  return reinterpret_cast<Fn<service>>(bound);
 }
 
 // Only the lowest byte of the host's word counts; the rest is noise.
@@ -195,7 +206,7 @@ const char* CStringOfHostString(HostString s, uint64_t* length) noexcept {
 }
 
 void ResetHostServicesForTesting() noexcept {
-  for (void*& slot : g_slots) slot = nullptr;
+  for (std::atomic<void*>& slot : g_slots) slot.store(nullptr, std::memory_order_relaxed);
 }
 
 }  // namespace qel

@@ -1,7 +1,8 @@
 #ifndef QEL_SERVICES_PLUGIN_STATE_H_
 #define QEL_SERVICES_PLUGIN_STATE_H_
 
-// Process-wide state that the entry sets once and everything else reads.
+// Process-wide state that the entry sets once and everything else reads. Plain values: the host
+// calls no member before the entry has returned, and starts its threads after that.
 
 #include <cstdint>
 

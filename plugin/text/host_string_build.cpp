@@ -110,26 +110,24 @@ HostString CString2RB(const char* text, TextEncoding encoding) noexcept {
 HostString REALBuildUnicodeString(const void* data, int64_t length,
                                   TextEncoding encoding) noexcept {
   if (data == nullptr || length <= 0) return nullptr;
-  // Raising builds its message through here: a build that fails again while a failure is
-  // being raised gives no message rather than a raise without end.
-  static bool raising = false;
   try {
     return BuildGuarded(data, length, encoding);
   } catch (const std::exception& e) {
-    if (!raising) {
-      raising = true;
-      TranslateStdException(e);
-      raising = false;
-    }
+    TranslateStdException(e);
   } catch (...) {
-    if (!raising) {
-      raising = true;
-      if (IsDebugging()) LogMessage("Unnamed C++ Exception.");
-      RaiseHostException("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
-      raising = false;
-    }
+    if (IsDebugging()) LogMessage("Unnamed C++ Exception.");
+    RaiseFailure("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
   }
   return nullptr;
+}
+
+HostString ExceptionMessageString(const char* text) noexcept {
+  if (text == nullptr || text[0] == '\0') return nullptr;
+  try {
+    return BuildGuarded(text, static_cast<int64_t>(std::strlen(text)), kREALTextEncodingUTF8);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 HostString REALBuildUnicodeStringUTF16(const void* data, uint32_t length) {

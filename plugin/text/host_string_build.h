@@ -21,6 +21,10 @@ namespace qel {
 [[nodiscard]] HostString REALBuildUnicodeString(const void* data, int64_t length,
                                                 TextEncoding encoding) noexcept;
 
+// UTF-8 text for the "Message" of a failure being raised; null or empty gives null. A build that
+// fails here gives null and raises nothing: a failure never raises again.
+[[nodiscard]] HostString ExceptionMessageString(const char* text) noexcept;
+
 // UTF-16 units in native order, `length` bytes, at most 0x7FFFFFFF; the result is UTF-8.
 // No guard of its own: reached through REALBuildUnicodeString.
 [[nodiscard]] HostString REALBuildUnicodeStringUTF16(const void* data, uint32_t length);
