@@ -157,7 +157,7 @@ struct ModuleDefinition {
   MemberFlags flags;
   HostWord host_tail[2];
 };
-static_assert(sizeof(ModuleDefinition) == ByWord(216, 104));
+static_assert(sizeof(ModuleDefinition) == ByWord(216, 108));
 static_assert(offsetof(ModuleDefinition, version) == 0);
 static_assert(offsetof(ModuleDefinition, name) == ByWord(8, 4));
 static_assert(offsetof(ModuleDefinition, methods) == ByWord(16, 8));
