@@ -30,7 +30,7 @@ else
   mkdir "$TMPDIR"
 fi
 
-built_for='qelhost is built for "Windows x86-64", "Linux x86-64" and "Linux arm64" alone'
+built_for='qelhost is built for "Windows x86-64", "Linux x86-64", "Linux arm64" and "Linux X86" alone'
 
 # TEXT as an extended regular expression that matches it alone.
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
@@ -185,14 +185,24 @@ if [ -f "$build/qelhost.exe" ]; then
   expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
     inspect "$amd64"
 else
-  # The Linux qelhost of this processor, under qemu for arm64.
-  if [ -n "$runner" ]; then own="Linux arm64" own_library=$aarch64; else own="Linux x86-64" own_library=$x86_64; fi
+  # The Linux qelhost of this processor (under qemu for arm64), by the machine its ELF header names.
+  case $(od -An -tx1 -j18 -N1 "$build/qelhost" | tr -d ' ') in
+    b7) own="Linux arm64" own_library=$aarch64 ;;
+    03) own="Linux X86" own_library=$i386_so ;;
+    *) own="Linux x86-64" own_library=$x86_64 ;;
+  esac
   expect windows_library 1 \
     "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost.exe of the Windows build, under wine" \
     inspect "$amd64"
-  expect other_machine 1 \
-    "qelhost: $i386_so is ELF for i386, a library for \"Linux X86\", which this qelhost (for \"$own\") does not load: a host for \"Linux X86\" loads it; $built_for" \
-    inspect "$i386_so"
+  if [ "$own" = "Linux X86" ]; then
+    expect other_machine 1 \
+      "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost of the Linux build" \
+      inspect "$x86_64"
+  else
+    expect other_machine 1 \
+      "qelhost: $i386_so is ELF for i386, a library for \"Linux X86\", which this qelhost (for \"$own\") does not load: a host for \"Linux X86\" loads it; $built_for" \
+      inspect "$i386_so"
+  fi
   expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
   expect windows_host_absent 2 \
