@@ -51,12 +51,14 @@ pe "$scratch/program.exe" 8664 0022
 elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
 elf "$scratch/i386.so" 0003
+elf "$scratch/arm.so" 0028
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
 x86_64=$(arg "$scratch/x86-64.so")
 aarch64=$(arg "$scratch/aarch64.so")
 i386_so=$(arg "$scratch/i386.so")
+arm_so=$(arg "$scratch/arm.so")
 notes=$(arg "$scratch/notes.txt")
 absent=$(arg "$scratch")/absent.txt
 
@@ -194,15 +196,9 @@ else
   expect windows_library 1 \
     "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost.exe of the Windows build, under wine" \
     inspect "$amd64"
-  if [ "$own" = "Linux X86" ]; then
-    expect other_machine 1 \
-      "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost of the Linux build" \
-      inspect "$x86_64"
-  else
-    expect other_machine 1 \
-      "qelhost: $i386_so is ELF for i386, a library for \"Linux X86\", which this qelhost (for \"$own\") does not load: a host for \"Linux X86\" loads it; $built_for" \
-      inspect "$i386_so"
-  fi
+  expect other_machine 1 \
+    "qelhost: $arm_so is ELF for ARM, a library for \"Linux ARM\", which this qelhost (for \"$own\") does not load: a host for \"Linux ARM\" loads it; $built_for" \
+    inspect "$arm_so"
   expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
   expect windows_host_absent 2 \
