@@ -3,6 +3,7 @@
 
 // The host's word and its Integer, and the data models the records' layouts are checked for.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,10 @@ using HostWord = uintptr_t;
 using HostInteger = intptr_t;
 
 static_assert(sizeof(HostWord) == sizeof(void*) && sizeof(HostInteger) == sizeof(void*));
+
+// A 64-bit atomic is the processor's own instructions on every part (cmpxchg8b on 32-bit x86):
+// libatomic is not among the libraries a part may need.
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 // The three data models the parts fall into: 64-bit (Windows x86-64, Linux x86-64 and arm64),
 // 32-bit with 8-byte fields aligned to 8 inside records (Windows x86, Linux ARM), and 32-bit with
