@@ -18,6 +18,13 @@ using HostInteger = intptr_t;
 
 static_assert(sizeof(HostWord) == sizeof(void*) && sizeof(HostInteger) == sizeof(void*));
 
+// A Boolean in a class's instance data: its one byte first in a slot of the host's word.
+struct BooleanSlot {
+  uint8_t value;
+  uint8_t rest[sizeof(HostWord) - 1];
+};
+static_assert(sizeof(BooleanSlot) == sizeof(HostWord) && offsetof(BooleanSlot, value) == 0);
+
 // A 64-bit atomic is the processor's own instructions on every part (cmpxchg8b on 32-bit x86):
 // libatomic is not among the libraries a part may need.
 static_assert(std::atomic<uint64_t>::is_always_lock_free);

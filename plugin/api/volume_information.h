@@ -9,7 +9,7 @@
 namespace qel {
 
 // The plug-in's data inside a VolumeInformationKVX instance. Each Int64 takes 8 bytes; every other
-// field takes a slot of the host's word: an Integer, a handle, or a Boolean in its first byte.
+// field takes a slot of the host's word: an Integer, a handle, or a Boolean.
 // The three handles each hold one reference, given back by the destructor.
 struct VolumeInformationData {
   int64_t total_bytes;                   // Totalbytes
@@ -23,23 +23,18 @@ struct VolumeInformationData {
   HostInteger resource_fork_clump_size;  // ResourceForkClumpSize
   HostInteger data_fork_clump_size;      // DataForkClumpSize
   HostInteger next_catalog_id;           // NextCatalogID
-  uint8_t files_open;                    // FilesOpen
-  uint8_t files_open_slot[sizeof(HostWord) - 1];
-  HostInteger file_system_id;  // FileSystemID
-  uint8_t default_volume;      // DefaultVolume
-  uint8_t default_volume_slot[sizeof(HostWord) - 1];
-  HostInteger signature;    // Signature
-  uint8_t hardware_locked;  // HardwareLocked
-  uint8_t hardware_locked_slot[sizeof(HostWord) - 1];
-  HostInteger drive_number;  // DriveNumber
-  uint8_t software_locked;   // SoftwareLocked
-  uint8_t software_locked_slot[sizeof(HostWord) - 1];
-  HostInteger driver_ref_num;   // DriverRefNum
-  HostObject root;              // Root, a FolderItem
-  HostString name;              // Name
-  uint8_t limited_information;  // LimitedInformation
-  uint8_t limited_information_slot[sizeof(HostWord) - 1];
-  HostObject root_fs_ref;  // RootFSRef, a MemoryBlock
+  BooleanSlot files_open;                // FilesOpen
+  HostInteger file_system_id;            // FileSystemID
+  BooleanSlot default_volume;            // DefaultVolume
+  HostInteger signature;                 // Signature
+  BooleanSlot hardware_locked;           // HardwareLocked
+  HostInteger drive_number;              // DriveNumber
+  BooleanSlot software_locked;           // SoftwareLocked
+  HostInteger driver_ref_num;            // DriverRefNum
+  HostObject root;                       // Root, a FolderItem
+  HostString name;                       // Name
+  BooleanSlot limited_information;       // LimitedInformation
+  HostObject root_fs_ref;                // RootFSRef, a MemoryBlock
   HostWord unused_tail;
 };
 // The four Int64s lead, at multiples of 8, so both 32-bit models agree.

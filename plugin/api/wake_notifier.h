@@ -9,22 +9,18 @@
 namespace qel {
 
 // The plug-in's data inside a WakeNotifierKVX instance. A double takes 8 bytes; every other field
-// takes a slot of the host's word: an Integer, or a Boolean in its first byte.
+// takes a slot of the host's word: an Integer or a Boolean.
 struct WakeNotifierData {
   HostWord unused_head[10];
-  double last_wake_time;   // LastWakeTime
-  double last_sleep_time;  // LastSleepTime
-  uint8_t had_slept;       // HadSleeped
-  uint8_t had_slept_slot[sizeof(HostWord) - 1];
-  HostInteger sleep_count;  // SleepCount
-  uint8_t disable_sleep;    // DisableSleep
-  uint8_t disable_sleep_slot[sizeof(HostWord) - 1];
-  HostInteger wake_count;  // WakeCount
-  uint8_t valid;           // Valid
-  uint8_t valid_slot[sizeof(HostWord) - 1];
+  double last_wake_time;          // LastWakeTime
+  double last_sleep_time;         // LastSleepTime
+  BooleanSlot had_slept;          // HadSleeped
+  HostInteger sleep_count;        // SleepCount
+  BooleanSlot disable_sleep;      // DisableSleep
+  HostInteger wake_count;         // WakeCount
+  BooleanSlot valid;              // Valid
   HostInteger sleep_event_count;  // SleepEventCount
-  uint8_t call_events;            // CallEvents
-  uint8_t call_events_slot[sizeof(HostWord) - 1];
+  BooleanSlot call_events;        // CallEvents
   HostWord unused_tail;
 };
 // The doubles fall at multiples of 8, so both 32-bit models agree.
