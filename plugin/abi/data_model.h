@@ -41,6 +41,17 @@ constexpr DataModel kDataModel = sizeof(void*) == 8                    ? DataMod
                                  : offsetof(Aligned8Probe, field) == 8 ? DataModel::k32Aligned8
                                                                        : DataModel::k32Aligned4;
 
+// Each part's compiler lays records out as its data model says.
+#if defined(__x86_64__) || defined(__aarch64__)
+static_assert(kDataModel == DataModel::k64);
+#elif defined(__i386__) && defined(_WIN32)
+static_assert(kDataModel == DataModel::k32Aligned8);
+#elif defined(__i386__)
+static_assert(kDataModel == DataModel::k32Aligned4);
+#elif defined(__arm__)
+static_assert(kDataModel == DataModel::k32Aligned8);
+#endif
+
 // A size or offset as each data model lays it out, for the static_asserts beside each record.
 constexpr size_t ByDataModel(size_t on64, size_t on32_aligned8, size_t on32_aligned4) noexcept {
   switch (kDataModel) {
