@@ -61,9 +61,11 @@ TEST_P(FolderItemMembersTest, DissenterStubsClearTheDissenter) {
         reinterpret_cast<HostInteger (*)(HostObject, uint8_t, HostInteger*)>(Member(stored));
     for (HostObject item : {item_, static_cast<HostObject>(nullptr)}) {
       for (uint8_t force : {0, 1}) {
-        HostInteger dissenter = 4711;
-        EXPECT_EQ(stub(item, force, &dissenter), -1) << stored;
-        EXPECT_EQ(dissenter, 0) << stored;
+        // The host's slot is one Integer wide: the word after it must stay as it was.
+        HostInteger slots[2] = {4711, 4712};
+        EXPECT_EQ(stub(item, force, &slots[0]), -1) << stored;
+        EXPECT_EQ(slots[0], 0) << stored;
+        EXPECT_EQ(slots[1], 4712) << stored;
       }
     }
   }
