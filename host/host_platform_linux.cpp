@@ -86,6 +86,8 @@ const char* const kPluginFileName = "libQel.so";
 const char* const kLoadedPlatform = "Linux x86-64";
 #elif defined(__aarch64__)
 const char* const kLoadedPlatform = "Linux arm64";
+#elif defined(__i386__)
+const char* const kLoadedPlatform = "Linux X86";
 #else
 #error "qelhost knows no package folder for this processor"
 #endif

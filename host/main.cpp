@@ -523,8 +523,9 @@ void PrintHostAndVersion(const qel::sim::HostConfig& config, const SimHost& host
 // The declared parameters but the extended object, as words in registers: Booleans false,
 // Integers 0, a byref Integer the address of a slot that holds 7 before the call. A module's
 // declaration lists the object as its first parameter; a class extension's does not list it.
-std::vector<uint64_t> DefaultArguments(const std::string& declaration, int64_t* byref_slot) {
-  std::vector<uint64_t> words;
+std::vector<qel::HostWord> DefaultArguments(const std::string& declaration,
+                                            qel::HostInteger* byref_slot) {
+  std::vector<qel::HostWord> words;
   const size_t open = declaration.find('(');
   const size_t close = declaration.find(')');
   if (open == std::string::npos || close == std::string::npos) return words;
@@ -595,8 +596,8 @@ void Call(SimHost& host, const Step& step, bool* ok) {
     return;
   }
   HostObject item = member->takes_object && !step.nil ? host.NewInstance("FolderItem") : nullptr;
-  int64_t byref_slot = 0;
-  std::vector<uint64_t> words = DefaultArguments(declaration, &byref_slot);
+  qel::HostInteger byref_slot = 0;
+  std::vector<qel::HostWord> words = DefaultArguments(declaration, &byref_slot);
   if (member->takes_object) words.insert(words.begin(), qel::sim::Word(item));
   const qel::sim::MemberAnswer answer =
       qel::sim::PlayMember(host, member->function, declaration, words);

@@ -75,7 +75,7 @@ std::optional<PropertyValue> SimHost::GetModuleProperty(const std::string& modul
   }
   const std::string type = Lower(Text(p->type));
   if (type == "boolean") return reinterpret_cast<bool (*)()>(p->getter)();
-  if (type == "integer") return reinterpret_cast<int64_t (*)()>(p->getter)();
+  if (type == "integer") return int64_t{reinterpret_cast<HostInteger (*)()>(p->getter)()};
   return std::nullopt;
 }
 
@@ -91,7 +91,7 @@ bool SimHost::SetModuleProperty(const std::string& module, const std::string& na
     return true;
   }
   if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "integer") {
-    reinterpret_cast<void (*)(int64_t)>(p->setter)(*v);
+    reinterpret_cast<void (*)(HostInteger)>(p->setter)(static_cast<HostInteger>(*v));
     return true;
   }
   return false;
@@ -112,10 +112,15 @@ std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::
   const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
   if (p == nullptr || p->getter == nullptr) return std::nullopt;
   const std::string type = Lower(Text(p->type));
-  const auto parameter = static_cast<int64_t>(p->parameter);
+  const HostWord parameter = p->parameter;
   if (p->getter == QEL_STANDARD_ACCESSOR) {
     const char* at = static_cast<const char*>(DataOf(object)) + p->parameter;
-    if (type == "integer" || type == "int64") {
+    if (type == "integer") {
+      HostInteger value;
+      std::memcpy(&value, at, sizeof value);
+      return int64_t{value};
+    }
+    if (type == "int64") {
       int64_t value;
       std::memcpy(&value, at, sizeof value);
       return value;
@@ -131,19 +136,23 @@ std::optional<PropertyValue> SimHost::GetProperty(HostObject object, const std::
     if (type == "string") return static_cast<HostString>(handle);
     return static_cast<HostObject>(handle);
   }
-  if (type == "integer" || type == "int64") {
-    return reinterpret_cast<int64_t (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  if (type == "integer") {
+    return int64_t{
+        reinterpret_cast<HostInteger (*)(HostObject, HostWord)>(p->getter)(object, parameter)};
+  }
+  if (type == "int64") {
+    return reinterpret_cast<int64_t (*)(HostObject, HostWord)>(p->getter)(object, parameter);
   }
   if (type == "boolean") {
-    return reinterpret_cast<bool (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+    return reinterpret_cast<bool (*)(HostObject, HostWord)>(p->getter)(object, parameter);
   }
   if (type == "double") {
-    return reinterpret_cast<double (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+    return reinterpret_cast<double (*)(HostObject, HostWord)>(p->getter)(object, parameter);
   }
   if (type == "string") {
-    return reinterpret_cast<HostString (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+    return reinterpret_cast<HostString (*)(HostObject, HostWord)>(p->getter)(object, parameter);
   }
-  return reinterpret_cast<HostObject (*)(HostObject, int64_t)>(p->getter)(object, parameter);
+  return reinterpret_cast<HostObject (*)(HostObject, HostWord)>(p->getter)(object, parameter);
 }
 
 bool SimHost::SetProperty(HostObject object, const std::string& name, const PropertyValue& value) {
@@ -153,27 +162,36 @@ bool SimHost::SetProperty(HostObject object, const std::string& name, const Prop
   const PropertyDefinition* p = FindProperty(Text(it->second->cls->name), name);
   if (p == nullptr || p->setter == nullptr) return false;
   const std::string type = Lower(Text(p->type));
-  const auto parameter = static_cast<int64_t>(p->parameter);
+  const HostWord parameter = p->parameter;
   if (p->setter == QEL_STANDARD_ACCESSOR) {
     char* at = static_cast<char*>(DataOf(object)) + p->parameter;
-    if (auto v = std::get_if<int64_t>(&value)) std::memcpy(at, v, sizeof *v);
+    if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "integer") {
+      const auto word = static_cast<HostInteger>(*v);
+      std::memcpy(at, &word, sizeof word);
+    } else if (v != nullptr) {
+      std::memcpy(at, v, sizeof *v);
+    }
     if (auto v = std::get_if<bool>(&value)) *at = *v ? 1 : 0;
     if (auto v = std::get_if<double>(&value)) std::memcpy(at, v, sizeof *v);
     if (auto v = std::get_if<HostString>(&value)) std::memcpy(at, v, sizeof *v);
     if (auto v = std::get_if<HostObject>(&value)) std::memcpy(at, v, sizeof *v);
     return true;
   }
-  if (auto v = std::get_if<int64_t>(&value);
-      v != nullptr && (type == "integer" || type == "int64")) {
-    reinterpret_cast<void (*)(HostObject, int64_t, int64_t)>(p->setter)(object, parameter, *v);
+  if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "integer") {
+    reinterpret_cast<void (*)(HostObject, HostWord, HostInteger)>(p->setter)(
+        object, parameter, static_cast<HostInteger>(*v));
+    return true;
+  }
+  if (auto v = std::get_if<int64_t>(&value); v != nullptr && type == "int64") {
+    reinterpret_cast<void (*)(HostObject, HostWord, int64_t)>(p->setter)(object, parameter, *v);
     return true;
   }
   if (auto v = std::get_if<bool>(&value); v != nullptr && type == "boolean") {
-    reinterpret_cast<void (*)(HostObject, int64_t, bool)>(p->setter)(object, parameter, *v);
+    reinterpret_cast<void (*)(HostObject, HostWord, bool)>(p->setter)(object, parameter, *v);
     return true;
   }
   if (auto v = std::get_if<double>(&value); v != nullptr && type == "double") {
-    reinterpret_cast<void (*)(HostObject, int64_t, double)>(p->setter)(object, parameter, *v);
+    reinterpret_cast<void (*)(HostObject, HostWord, double)>(p->setter)(object, parameter, *v);
     return true;
   }
   Fault("SetProperty: no simulated setter call for " + name);

@@ -4,11 +4,13 @@
 
 namespace qel::sim {
 
-uint64_t CallWords(void* function, const std::vector<uint64_t>& w) {
-  using F0 = uint64_t (*)();
-  using F1 = uint64_t (*)(uint64_t);
-  using F2 = uint64_t (*)(uint64_t, uint64_t);
-  using F3 = uint64_t (*)(uint64_t, uint64_t, uint64_t);
+// Every argument and the answer travel in one word each (a register, or a stack slot on 32-bit
+// x86), whatever their declared types.
+HostWord CallWords(void* function, const std::vector<HostWord>& w) {
+  using F0 = HostWord (*)();
+  using F1 = HostWord (*)(HostWord);
+  using F2 = HostWord (*)(HostWord, HostWord);
+  using F3 = HostWord (*)(HostWord, HostWord, HostWord);
   switch (w.size()) {
     case 0:
       return reinterpret_cast<F0>(function)();
@@ -29,13 +31,13 @@ std::string ResultType(const std::string& declaration) {
 }
 
 MemberAnswer PlayMember(SimHost& host, void* function, const std::string& declaration,
-                        const std::vector<uint64_t>& words) {
+                        const std::vector<HostWord>& words) {
   const size_t raised_before = host.raised().size();
-  const uint64_t word = CallWords(function, words);
+  const HostWord word = CallWords(function, words);
   MemberAnswer answer;
   const std::string type = ResultType(declaration);
   if (type == "integer") {
-    answer.result = static_cast<int64_t>(word);
+    answer.result = int64_t{static_cast<HostInteger>(word)};
   } else if (type == "string") {
     auto s = reinterpret_cast<HostString>(word);
     StringAnswer string;

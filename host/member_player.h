@@ -30,20 +30,21 @@ struct MemberAnswer {
 };
 
 // A pointer as the argument word that carries it.
-inline uint64_t Word(const void* pointer) { return reinterpret_cast<uint64_t>(pointer); }
+inline HostWord Word(const void* pointer) { return reinterpret_cast<HostWord>(pointer); }
 
 // The result type `declaration` names after its parameters, in lower case; empty for none.
 std::string ResultType(const std::string& declaration);
 
-// Calls `function` with at most three argument words, each in one register as every argument
-// travels, and answers the word it answers.
-uint64_t CallWords(void* function, const std::vector<uint64_t>& words);
+// Calls `function` with at most three argument words, each as wide as the host's word, and
+// answers the word it answers.
+HostWord CallWords(void* function, const std::vector<HostWord>& words);
 
 // Calls `function`, a member the plug-in registered, with at most three argument words (an
-// extension method's object first), and reads its answer as `declaration` names it. A string or
-// object answered is a new reference, the caller's: read, then given back to the host.
+// extension method's object first), each as wide as the host's word: a Boolean, an Integer and a
+// handle each take one, as the host passes them. It reads the answer as `declaration` names it. A
+// string or object answered is a new reference, the caller's: read, then given back to the host.
 MemberAnswer PlayMember(SimHost& host, void* function, const std::string& declaration,
-                        const std::vector<uint64_t>& words);
+                        const std::vector<HostWord>& words);
 
 // An answer as a user reads it: the integer, "\"bytes\"", "an object", "nil", or "done" where
 // the member answers nothing.

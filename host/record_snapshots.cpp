@@ -1,6 +1,7 @@
 #include "record_snapshots.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "text_helpers.h"
@@ -14,22 +15,31 @@ Accessor AccessorOf(const void* field) {
 }
 
 template <size_t N>
-bool AllZero(const uint64_t (&words)[N]) {
-  return std::all_of(std::begin(words), std::end(words), [](uint64_t w) { return w == 0; });
+bool AllZero(const HostWord (&words)[N]) {
+  return std::all_of(std::begin(words), std::end(words), [](HostWord w) { return w == 0; });
 }
 
-// Adds the offset inside `record` of each `unit` bytes of `field` that are not all zero.
+// Adds the offset inside `record` of each `unit` bytes from `from` up to `to` that are not all
+// zero.
+template <typename Definition>
+void AddSetBytes(const Definition& record, size_t from, size_t to, size_t unit,
+                 std::vector<uint32_t>* offsets) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&record);
+  for (size_t at = from; at < to; at += unit) {
+    const unsigned char* end = base + std::min(to, at + unit);
+    if (std::any_of(base + at, end, [](unsigned char b) { return b != 0; })) {
+      offsets->push_back(static_cast<uint32_t>(at));
+    }
+  }
+}
+
+// The same for the bytes of `field`, a member of `record`.
 template <typename Definition, typename Field>
 void AddSetWords(const Definition& record, const Field& field, size_t unit,
                  std::vector<uint32_t>* offsets) {
-  const auto* base = reinterpret_cast<const unsigned char*>(&record);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
-  for (size_t at = 0; at < sizeof field; at += unit) {
-    const unsigned char* end = bytes + std::min(sizeof field, at + unit);
-    if (std::any_of(bytes + at, end, [](unsigned char b) { return b != 0; })) {
-      offsets->push_back(static_cast<uint32_t>(bytes + at - base));
-    }
-  }
+  const size_t from = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&field) -
+                                          reinterpret_cast<const unsigned char*>(&record));
+  AddSetBytes(record, from, from + sizeof field, unit, offsets);
 }
 
 template <typename Record, typename Definition>
@@ -57,7 +67,7 @@ PropertyRecord Snapshot(const PropertyDefinition& p) {
     r.attributes.emplace_back(Text(p.attributes[i].name),
                               value != nullptr ? std::optional<std::string>(value) : std::nullopt);
   }
-  r.host_words_zero = AllZero(p.host_words) && p.alignment == 0;
+  r.host_words_zero = AllZero(p.host_words);
   return r;
 }
 
@@ -89,8 +99,8 @@ ClassRecord Snapshot(const ClassDefinition& c) {
   }
   r.shared_properties = SnapshotList<PropertyRecord>(c.shared_properties);
   r.shared_methods = SnapshotList<MethodRecord>(c.shared_methods);
-  AddSetWords(c, c.host_lists, 8, &r.host_words_set);
-  AddSetWords(c, c.host_tail, 8, &r.host_words_set);
+  AddSetWords(c, c.host_lists, sizeof(HostWord), &r.host_words_set);
+  AddSetWords(c, c.host_tail, sizeof(HostWord), &r.host_words_set);
   return r;
 }
 
@@ -102,10 +112,12 @@ ModuleRecord Snapshot(const ModuleDefinition& m) {
   r.properties = SnapshotList<PropertyRecord>(m.properties);
   r.enumeration_count = m.enumerations.count;
   r.flags = m.flags;
-  AddSetWords(m, m.host_list0, 8, &r.host_words_set);
-  AddSetWords(m, m.host_list1, 8, &r.host_words_set);
-  AddSetWords(m, m.host_words, 8, &r.host_words_set);
-  AddSetWords(m, m.host_tail, 4, &r.host_words_set);  // after the 4-byte flags word
+  AddSetWords(m, m.host_list0, sizeof(HostWord), &r.host_words_set);
+  AddSetWords(m, m.host_list1, sizeof(HostWord), &r.host_words_set);
+  AddSetWords(m, m.host_words, sizeof(HostWord), &r.host_words_set);
+  // Everything after the 4-byte flags word, the padding before the tail words included.
+  AddSetBytes(m, offsetof(ModuleDefinition, flags) + sizeof m.flags, sizeof m, 4,
+              &r.host_words_set);
   return r;
 }
 

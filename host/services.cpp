@@ -168,10 +168,10 @@ struct SimHost::Services {
     return string != nullptr ? string->stored.data() : nullptr;
   }
 
-  static int64_t LenB(HostString s) {
+  static HostInteger LenB(HostString s) {
     Host().Record("LenB", s);
     String* string = s != nullptr ? Host().LiveString(s, "LenB") : nullptr;
-    return string != nullptr ? static_cast<int64_t>(string->bytes.size()) : 0;
+    return string != nullptr ? static_cast<HostInteger>(string->bytes.size()) : 0;
   }
 
   static void* REALLoadGlobalMethod(const char* module, const char* declaration) {
@@ -224,12 +224,12 @@ struct SimHost::Services {
   }
 
   static HostBooleanWord REALSetPropValueInteger(HostObject object, const char* name,
-                                                 int64_t value) {
+                                                 HostInteger value) {
     SimHost& host = Host();
     host.Record("REALSetPropValueInteger", object);
     Object* o = host.LiveObject(object, "REALSetPropValueInteger");
     if (o == nullptr || o->cls != nullptr) return 0;
-    o->properties[Text(name)] = value;
+    o->properties[Text(name)] = int64_t{value};
     return host.config_.true_word;
   }
 

@@ -30,7 +30,7 @@ struct HostConfig {
   bool null_resolver = false;               // REALPluginMain receives null
   bool resolver_answers_null = false;       // a resolver that knows no name at all
   // The word the Boolean services answer for true; a real host leaves noise above the low byte.
-  uint64_t true_word = 0x01;
+  HostWord true_word = 0x01;
   // Debugger strings are also printed to standard output as they arrive.
   bool echo_debug_lines = false;
   // Each name the resolver is asked for is printed to standard output, marked offered or not,

@@ -42,6 +42,12 @@ check_initializers() {
   done
 }
 
+# The 4-byte little-endian word at address 0xOFFSET of .init_array, in hex.
+init_array_word() {
+  "$objdump" -s -j .init_array --start-address=$((0x$1)) --stop-address=$((0x$1 + 4)) "$plugin" |
+    awk '/^ [0-9a-f]+ [0-9a-f]+ / && length($2) == 8 {w = $2; print substr(w, 7, 2) substr(w, 5, 2) substr(w, 3, 2) substr(w, 1, 2); exit}'
+}
+
 case "$plugin" in
   *.dll)
     dump=$("$tool" -p "$plugin")
@@ -90,6 +96,8 @@ case "$plugin" in
     if [ -n "${start:-}" ]; then
       while read -r offset value; do
         if (( 0x$offset >= 0x$start && 0x$offset < 0x$start + 0x$size )); then
+          # A 32-bit target's relocation keeps its addend in the word itself (REL, not RELA).
+          [ "$value" = "*ABS*" ] && value=$(init_array_word "$offset")
           value=${value#\*ABS\*+0x}
           entries+=("$(sed 's/^0*//' <<<"${value%%+*}")")
         fi

@@ -30,7 +30,7 @@ else
   mkdir "$TMPDIR"
 fi
 
-built_for='qelhost is built for "Windows x86-64", "Linux x86-64" and "Linux arm64" alone'
+built_for='qelhost is built for "Windows x86-64", "Linux x86-64", "Linux arm64" and "Linux X86" alone'
 
 # TEXT as an extended regular expression that matches it alone.
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
@@ -54,12 +54,14 @@ elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
 elf "$scratch/i386.so" 0003
 elf "$scratch/x86-64-program" 003E 0002
+elf "$scratch/arm.so" 0028
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
 x86_64=$(arg "$scratch/x86-64.so")
 aarch64=$(arg "$scratch/aarch64.so")
 i386_so=$(arg "$scratch/i386.so")
+arm_so=$(arg "$scratch/arm.so")
 notes=$(arg "$scratch/notes.txt")
 absent=$(arg "$scratch")/absent.txt
 
@@ -191,14 +193,18 @@ if [ -f "$build/qelhost.exe" ]; then
   expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
     inspect "$amd64"
 else
-  # The Linux qelhost of this processor, under qemu for arm64.
-  if [ -n "$runner" ]; then own="Linux arm64" own_library=$aarch64; else own="Linux x86-64" own_library=$x86_64; fi
+  # The Linux qelhost of this processor (under qemu for arm64), by the machine its ELF header names.
+  case $(od -An -tx1 -j18 -N1 "$build/qelhost" | tr -d ' ') in
+    b7) own="Linux arm64" own_library=$aarch64 ;;
+    03) own="Linux X86" own_library=$i386_so ;;
+    *) own="Linux x86-64" own_library=$x86_64 ;;
+  esac
   expect windows_library 1 \
     "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost.exe of the Windows build, under wine" \
     inspect "$amd64"
   expect other_machine 1 \
-    "qelhost: $i386_so is ELF for i386, a library for \"Linux X86\", which this qelhost (for \"$own\") does not load: a host for \"Linux X86\" loads it; $built_for" \
-    inspect "$i386_so"
+    "qelhost: $arm_so is ELF for ARM, a library for \"Linux ARM\", which this qelhost (for \"$own\") does not load: a host for \"Linux ARM\" loads it; $built_for" \
+    inspect "$arm_so"
   expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
   expect windows_host_absent 2 \

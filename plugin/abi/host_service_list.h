@@ -4,10 +4,14 @@
 // Every service the host offers the plug-in, as X(name, result, parameters, found): the name the
 // plug-in asks for, the C signature both sides compile against, and where the plug-in finds it.
 // A row that the plug-in calls on some hosts only is marked with the versions of
-// abi/host_versions.h that choose.
+// abi/host_versions.h that choose. Every service, like every member, accessor, constructor and
+// destructor the plug-in registers and REALPluginMain itself, uses the C calling convention, the
+// default of both compilers on every part (on 32-bit Windows too: no __stdcall anywhere).
+// An `Integer` the host takes or answers is a HostInteger, its word.
 
 #include <cstdint>
 
+#include "abi/data_model.h"
 #include "abi/definitions.h"
 #include "abi/handles.h"
 #include "abi/string_data.h"
@@ -16,7 +20,7 @@
 namespace qel {
 
 // A Boolean the host answers: a whole word of which only the lowest byte counts.
-using HostBooleanWord = uint64_t;
+using HostBooleanWord = HostWord;
 
 enum class FoundThrough {
   kResolver,      // through the resolver REALPluginMain is given
@@ -54,14 +58,14 @@ constexpr const char* kLenBDeclaration = "LenB( s as string ) as integer";
   X(PluginDisposeStringData, void, (StringData*), kResolver)                                      \
   X(StringGetCString, const char*, (HostString), kResolver)                                       \
   X(REALLoadGlobalMethod, void*, (const char* module, const char* declaration), kResolver)        \
-  X(LenB, int64_t, (HostString), kGlobalMethod)                                                   \
+  X(LenB, HostInteger, (HostString), kGlobalMethod)                                               \
   X(REALLockString, void, (HostString), kResolver)                                                \
   X(REALUnlockString, void, (HostString), kResolver)                                              \
   X(REALLockObject, void, (HostObject), kResolver)                                                \
   X(REALUnlockObject, void, (HostObject), kResolver)                                              \
   X(PluginNewInstance, HostObject, (const char* class_name), kResolver)                           \
   X(REALSetPropValueString, HostBooleanWord, (HostObject, const char*, HostString), kResolver)    \
-  X(REALSetPropValueInteger, HostBooleanWord, (HostObject, const char*, int64_t), kResolver)      \
+  X(REALSetPropValueInteger, HostBooleanWord, (HostObject, const char*, HostInteger), kResolver)  \
   X(RuntimeRaiseException, void, (HostObject), kResolver)                                         \
   X(REALpathFromFolderItem, HostString, (HostObject), kResolver)
 // clang-format on

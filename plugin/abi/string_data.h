@@ -4,18 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "abi/data_model.h"
+
 namespace qel {
 
-// Filled by PluginGetStringData, handed back once to PluginDisposeStringData.
+// Filled by PluginGetStringData, handed back once to PluginDisposeStringData. The host sizes the
+// whole record by its word: the length, which the host's Integer holds, and the three words only
+// the host reads are each a word wide, as the pointer is.
 struct StringData {
   const void* data;       // host-owned bytes in the encoding asked for
-  uint64_t length;        // in bytes
-  uint8_t host_only[24];  // never read or written by the plug-in
+  HostWord length;        // in bytes
+  HostWord host_only[3];  // never read or written by the plug-in
 };
-static_assert(sizeof(StringData) == 40);
+static_assert(sizeof(StringData) == ByWord(40, 20));
 static_assert(offsetof(StringData, data) == 0);
-static_assert(offsetof(StringData, length) == 8);
-static_assert(offsetof(StringData, host_only) == 16);
+static_assert(offsetof(StringData, length) == ByWord(8, 4));
+static_assert(offsetof(StringData, host_only) == ByWord(16, 8));
 
 }  // namespace qel
 

@@ -15,21 +15,21 @@ void SelectionRequest(HostObject instance) noexcept {
 
 // CountItems and Item share it; Item's index arrives after the instance and is
 // ignored. The 0 reads as a count of none and as a nil folder item.
-int64_t SelectionRequestWithResult(HostObject instance) noexcept {
+HostInteger SelectionRequestWithResult(HostObject instance) noexcept {
   SelectionRequest(instance);
   return 0;
 }
 
 // clang-format off
 PropertyDefinition properties[] = {
-    {nullptr, "LastError", "Integer", 0, 0, QEL_STANDARD_ACCESSOR, QEL_STANDARD_ACCESSOR, offsetof(FinderSelectionData, last_error), {}, 0, nullptr},
+    {nullptr, "LastError", "Integer", 0, QEL_STANDARD_ACCESSOR, QEL_STANDARD_ACCESSOR, offsetof(FinderSelectionData, last_error), {}, 0, nullptr},
 };
 
-// Columns: function, setter, declaration, flags, alignment, attributes.
+// Columns: function, setter, declaration, flags, attributes.
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&SelectionRequest),           nullptr, "GetSelection",                         0, 0, {}},
-    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "CountItems as integer",                0, 0, {}},
-    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "Item(index as integer) as folderitem", 0, 0, {}},
+    {reinterpret_cast<void*>(&SelectionRequest),           nullptr, "GetSelection",                         0, {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "CountItems as integer",                0, {}},
+    {reinterpret_cast<void*>(&SelectionRequestWithResult), nullptr, "Item(index as integer) as folderitem", 0, {}},
 };
 // clang-format on
 
@@ -38,7 +38,6 @@ MethodDefinition methods[] = {
 // clang-format off
 ClassDefinition FinderSelectionClass = {
     15,                                     // version
-    0,                                      //
     "FinderSelectionKVX",                   // name
     nullptr,                                // super-class
     sizeof(FinderSelectionData),            // data size

@@ -10,10 +10,10 @@ namespace qel {
 
 // The plug-in's data inside a FinderSelectionKVX instance.
 struct FinderSelectionData {
-  int64_t last_error;  // LastError
-  uint8_t unused[40];
+  HostInteger last_error;  // LastError
+  HostWord unused[5];
 };
-static_assert(sizeof(FinderSelectionData) == 48);
+static_assert(sizeof(FinderSelectionData) == ByWord(48, 24));
 static_assert(offsetof(FinderSelectionData, last_error) == 0);
 
 extern ClassDefinition FinderSelectionClass;

@@ -11,9 +11,9 @@ namespace qel {
 namespace {
 
 // Volumes cannot be unmounted, ejected or flushed from here; force is ignored.
-int64_t VolumeStub(HostObject) noexcept { return -1; }
+HostInteger VolumeStub(HostObject) noexcept { return -1; }
 
-int64_t VolumeStubWithDissenter(HostObject, uint8_t, int64_t* dissenter_pid) noexcept {
+HostInteger VolumeStubWithDissenter(HostObject, uint8_t, HostInteger* dissenter_pid) noexcept {
   *dissenter_pid = 0;
   return -1;
 }
@@ -40,14 +40,14 @@ HostString KindKVX(HostObject folder_item) noexcept {
 }
 
 // clang-format off
-// Columns: function, setter, declaration, flags, alignment, attributes.
+// Columns: function, setter, declaration, flags, attributes.
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "UnMountVolumeKVX(force as boolean = false) as integer",                        kConsoleSafe, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer", kConsoleSafe, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",   kConsoleSafe, 0, {}},
-    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "FlushVolumeKVX as integer",                                                    kConsoleSafe, 0, {}},
-    {reinterpret_cast<void*>(&VolumeInformationKVX),    nullptr, "VolumeInformationKVX as VolumeInformationKVX",                                 kConsoleSafe, 0, {}},
-    {reinterpret_cast<void*>(&KindKVX),                 nullptr, "KindKVX as String",                                                            kConsoleSafe, 0, {}},
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "UnMountVolumeKVX(force as boolean = false) as integer",                        kConsoleSafe, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer", kConsoleSafe, {}},
+    {reinterpret_cast<void*>(&VolumeStubWithDissenter), nullptr, "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",   kConsoleSafe, {}},
+    {reinterpret_cast<void*>(&VolumeStub),              nullptr, "FlushVolumeKVX as integer",                                                    kConsoleSafe, {}},
+    {reinterpret_cast<void*>(&VolumeInformationKVX),    nullptr, "VolumeInformationKVX as VolumeInformationKVX",                                 kConsoleSafe, {}},
+    {reinterpret_cast<void*>(&KindKVX),                 nullptr, "KindKVX as String",                                                            kConsoleSafe, {}},
 };
 // clang-format on
 
@@ -56,7 +56,6 @@ MethodDefinition methods[] = {
 // clang-format off
 ClassDefinition FolderItemExtension = {
     15,               // version
-    0,                //
     "FolderItem",     // the host class extended
     nullptr,          // super-class
     0,                // data size

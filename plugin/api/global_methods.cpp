@@ -7,7 +7,7 @@ namespace {
 HostString MacCountryCodeKVX() noexcept { return nullptr; }
 
 MethodDefinition methods[] = {
-    {reinterpret_cast<void*>(&MacCountryCodeKVX), nullptr, "MacCountryCodeKVX as string", 0, 0, {}},
+    {reinterpret_cast<void*>(&MacCountryCodeKVX), nullptr, "MacCountryCodeKVX as string", 0, {}},
 };
 
 }  // namespace

@@ -13,34 +13,34 @@ WakeNotifierData* DataOf(HostObject instance) noexcept {
 }
 
 // The host passes the property's parameter after the instance; these ignore it.
-double LastSleepTime(HostObject instance, int64_t) noexcept {
+double LastSleepTime(HostObject instance, HostWord) noexcept {
   return DataOf(instance)->last_sleep_time;
 }
-void SetLastSleepTime(HostObject instance, int64_t, double value) noexcept {
+void SetLastSleepTime(HostObject instance, HostWord, double value) noexcept {
   DataOf(instance)->last_sleep_time = value;
 }
-double LastWakeTime(HostObject instance, int64_t) noexcept {
+double LastWakeTime(HostObject instance, HostWord) noexcept {
   return DataOf(instance)->last_wake_time;
 }
-void SetLastWakeTime(HostObject instance, int64_t, double value) noexcept {
+void SetLastWakeTime(HostObject instance, HostWord, double value) noexcept {
   DataOf(instance)->last_wake_time = value;
 }
 
 constexpr MemberFlags kPropertyFlags = kDesktopAndConsoleTargets | kPropertyRuntimeOnly;
 
 // clang-format off
-// Columns: group, name, type, flags, alignment, getter, setter, parameter, host words,
+// Columns: group, name, type, flags, getter, setter, parameter, host words,
 // attribute count, attributes.
 PropertyDefinition properties[] = {
-    {nullptr, "Valid",           "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, valid),             {}, 0, nullptr},
-    {nullptr, "LastSleepTime",   "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastSleepTime), reinterpret_cast<void*>(&SetLastSleepTime), 0,                                             {}, 0, nullptr},
-    {nullptr, "LastWakeTime",    "double",  kPropertyFlags, 0, reinterpret_cast<void*>(&LastWakeTime),  reinterpret_cast<void*>(&SetLastWakeTime),  0,                                             {}, 0, nullptr},
-    {nullptr, "SleepCount",      "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, sleep_count),       {}, 0, nullptr},
-    {nullptr, "WakeCount",       "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, wake_count),        {}, 0, nullptr},
-    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, had_slept),         {}, 0, nullptr},
-    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, disable_sleep),     {}, 0, nullptr},
-    {nullptr, "SleepEventCount", "integer", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, sleep_event_count), {}, 0, nullptr},
-    {nullptr, "CallEvents",      "boolean", kPropertyFlags, 0, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, call_events),       {}, 0, nullptr},
+    {nullptr, "Valid",           "boolean", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, valid),             {}, 0, nullptr},
+    {nullptr, "LastSleepTime",   "double",  kPropertyFlags, reinterpret_cast<void*>(&LastSleepTime), reinterpret_cast<void*>(&SetLastSleepTime), 0,                                             {}, 0, nullptr},
+    {nullptr, "LastWakeTime",    "double",  kPropertyFlags, reinterpret_cast<void*>(&LastWakeTime),  reinterpret_cast<void*>(&SetLastWakeTime),  0,                                             {}, 0, nullptr},
+    {nullptr, "SleepCount",      "integer", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, sleep_count),       {}, 0, nullptr},
+    {nullptr, "WakeCount",       "integer", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   nullptr,                                    offsetof(WakeNotifierData, wake_count),        {}, 0, nullptr},
+    {nullptr, "HadSleeped",      "boolean", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, had_slept),         {}, 0, nullptr},
+    {nullptr, "DisableSleep",    "boolean", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, disable_sleep),     {}, 0, nullptr},
+    {nullptr, "SleepEventCount", "integer", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, sleep_event_count), {}, 0, nullptr},
+    {nullptr, "CallEvents",      "boolean", kPropertyFlags, QEL_STANDARD_ACCESSOR,                   QEL_STANDARD_ACCESSOR,                      offsetof(WakeNotifierData, call_events),       {}, 0, nullptr},
 };
 
 // Declared so that programs written for systems that deliver them compile; never raised here.
@@ -57,7 +57,6 @@ EventDefinition events[] = {
 // clang-format off
 ClassDefinition WakeNotifierClass = {
     15,                                     // version
-    0,                                      //
     "WakeNotifierKVX",                      // name
     nullptr,                                // super-class
     sizeof(WakeNotifierData),               // data size

@@ -8,35 +8,32 @@
 
 namespace qel {
 
-// The plug-in's data inside a WakeNotifierKVX instance; a Boolean is the
-// first byte of its 8-byte slot.
+// The plug-in's data inside a WakeNotifierKVX instance. A double takes 8 bytes; every other field
+// takes a slot of the host's word: an Integer or a Boolean.
 struct WakeNotifierData {
-  uint8_t unused_head[80];
-  double last_wake_time;   // LastWakeTime
-  double last_sleep_time;  // LastSleepTime
-  uint8_t had_slept;       // HadSleeped
-  uint8_t slot96[7];
-  int64_t sleep_count;    // SleepCount
-  uint8_t disable_sleep;  // DisableSleep
-  uint8_t slot112[7];
-  int64_t wake_count;  // WakeCount
-  uint8_t valid;       // Valid
-  uint8_t slot128[7];
-  int64_t sleep_event_count;  // SleepEventCount
-  uint8_t call_events;        // CallEvents
-  uint8_t slot144[7];
-  uint8_t unused_tail[8];
+  HostWord unused_head[10];
+  double last_wake_time;          // LastWakeTime
+  double last_sleep_time;         // LastSleepTime
+  BooleanSlot had_slept;          // HadSleeped
+  HostInteger sleep_count;        // SleepCount
+  BooleanSlot disable_sleep;      // DisableSleep
+  HostInteger wake_count;         // WakeCount
+  BooleanSlot valid;              // Valid
+  HostInteger sleep_event_count;  // SleepEventCount
+  BooleanSlot call_events;        // CallEvents
+  HostWord unused_tail;
 };
-static_assert(sizeof(WakeNotifierData) == 160);
-static_assert(offsetof(WakeNotifierData, last_wake_time) == 80);
-static_assert(offsetof(WakeNotifierData, last_sleep_time) == 88);
-static_assert(offsetof(WakeNotifierData, had_slept) == 96);
-static_assert(offsetof(WakeNotifierData, sleep_count) == 104);
-static_assert(offsetof(WakeNotifierData, disable_sleep) == 112);
-static_assert(offsetof(WakeNotifierData, wake_count) == 120);
-static_assert(offsetof(WakeNotifierData, valid) == 128);
-static_assert(offsetof(WakeNotifierData, sleep_event_count) == 136);
-static_assert(offsetof(WakeNotifierData, call_events) == 144);
+// The doubles fall at multiples of 8, so both 32-bit models agree.
+static_assert(sizeof(WakeNotifierData) == ByWord(160, 88));
+static_assert(offsetof(WakeNotifierData, last_wake_time) == ByWord(80, 40));
+static_assert(offsetof(WakeNotifierData, last_sleep_time) == ByWord(88, 48));
+static_assert(offsetof(WakeNotifierData, had_slept) == ByWord(96, 56));
+static_assert(offsetof(WakeNotifierData, sleep_count) == ByWord(104, 60));
+static_assert(offsetof(WakeNotifierData, disable_sleep) == ByWord(112, 64));
+static_assert(offsetof(WakeNotifierData, wake_count) == ByWord(120, 68));
+static_assert(offsetof(WakeNotifierData, valid) == ByWord(128, 72));
+static_assert(offsetof(WakeNotifierData, sleep_event_count) == ByWord(136, 76));
+static_assert(offsetof(WakeNotifierData, call_events) == ByWord(144, 80));
 
 extern ClassDefinition WakeNotifierClass;
 

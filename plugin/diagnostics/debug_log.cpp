@@ -60,7 +60,6 @@ PropertyDefinition DebuggingProperty = {
     "Debugging",                                         // name
     "Boolean",                                           // type
     kScopePublic | kConsoleSafe | kPropertyRuntimeOnly,  // flags: unchanged by every adaptation
-    0,                                                   //
     reinterpret_cast<void*>(&IsDebugging),               // getter
     reinterpret_cast<void*>(&SetDebugging),              // setter
     0,                                                   // parameter

@@ -53,7 +53,7 @@ HostObject NewException(const char* class_name) noexcept {
 }  // namespace
 
 void RaiseHostExceptionWithString(const char* class_name, HostString message,
-                                  int64_t error_number) noexcept {
+                                  HostInteger error_number) noexcept {
   ScopedHostObject exception(NewException(class_name));
   if (!exception) return;
   REALSetPropValueString(exception.get(), "Message", message);

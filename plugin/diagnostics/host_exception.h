@@ -8,17 +8,18 @@
 #include <cstdint>
 #include <exception>
 
+#include "abi/data_model.h"
 #include "abi/handles.h"
 
 namespace qel {
 
 // The "ErrorNumber" of everything raised here.
-constexpr int64_t kNoErrorNumber = 0;
+constexpr HostInteger kNoErrorNumber = 0;
 
 // `message` stays the caller's. Falls back to "RuntimeException" when the class
 // cannot be made; raises nothing when that cannot be made either.
 void RaiseHostExceptionWithString(const char* class_name, HostString message,
-                                  int64_t error_number) noexcept;
+                                  HostInteger error_number) noexcept;
 // `text` is UTF-8; null or empty gives an empty "Message".
 void RaiseHostException(const char* class_name, const char* text) noexcept;
 void RaiseOutOfBounds(const char* text) noexcept;

@@ -11,6 +11,10 @@
 #if defined(__x86_64__)
 asm(".symver dlopen,dlopen@GLIBC_2.2.5");
 asm(".symver dlsym,dlsym@GLIBC_2.2.5");
+#elif defined(__i386__)
+// On i386 dlopen's first version is glibc 2.1's: 2.0's takes no mode flags beyond RTLD_NOW.
+asm(".symver dlopen,dlopen@GLIBC_2.1");
+asm(".symver dlsym,dlsym@GLIBC_2.0");
 #elif defined(__aarch64__)
 asm(".symver dlopen,dlopen@GLIBC_2.17");
 asm(".symver dlsym,dlsym@GLIBC_2.17");

@@ -37,7 +37,7 @@ void AdaptClassFlags(ClassDefinition& record) noexcept {
 
 void RegisterClassDefinition(ClassDefinition* record) noexcept {
   AdaptClassFlags(*record);
-  record->data_size = (record->data_size + 15) & ~uint64_t{15};
+  record->data_size = (record->data_size + 15) & ~HostWord{15};
   record->version = PluginApiVersion();
   PluginRegisterClass(record);
 }

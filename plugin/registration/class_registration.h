@@ -16,9 +16,9 @@ void AdaptMemberFlags(MemberFlags& flags) noexcept;
 
 // Adapts the flags of each of `count` records; a null list is skipped.
 template <typename Record>
-void AdaptEachMemberFlags(Record* records, uint64_t count) noexcept {
+void AdaptEachMemberFlags(Record* records, HostWord count) noexcept {
   if (records == nullptr) return;
-  for (uint64_t i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
+  for (HostWord i = 0; i < count; ++i) AdaptMemberFlags(records[i].flags);
 }
 
 // Adapts the class flags and those of every method, shared method, property

@@ -36,10 +36,10 @@ bool Compose(char (&buffer)[kDeclarationBytes], const char* text, size_t head, s
 // Frees a module's method array from AllocZeroed and the declarations its entries own; the
 // entries not yet written own none.
 struct MethodEntriesTraits {
-  uint64_t capacity;
+  HostWord capacity;
   static MethodDefinition* InvalidValue() noexcept { return nullptr; }
   void Free(MethodDefinition* entries) const noexcept {
-    for (uint64_t i = 0; i < capacity; ++i) FreeText(const_cast<char*>(entries[i].declaration));
+    for (HostWord i = 0; i < capacity; ++i) FreeText(const_cast<char*>(entries[i].declaration));
     FreeZeroed(entries);
   }
 };
@@ -109,8 +109,8 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
 
   ScopedModuleRecord module(NewModuleRecord());
   if (!module) return;
-  uint64_t capacity = 0;
-  for (uint64_t i = 0; i < record->methods.count; ++i) {
+  HostWord capacity = 0;
+  for (HostWord i = 0; i < record->methods.count; ++i) {
     capacity += (record->methods.items[i].setter != nullptr ? 1 : 0) +
                 (record->methods.items[i].function != nullptr ? 1 : 0);
   }
@@ -123,7 +123,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
   }
 
   MethodDefinition* entries = array.get();
-  uint64_t count = 0;
+  HostWord count = 0;
   // Appends one module entry, which owns `declaration` from then on; a method with a setter
   // yields the setter's entry first.
   auto append = [&](const MethodDefinition& method, void* function, char* declaration) {
@@ -134,7 +134,7 @@ void RegisterClassExtension(ClassDefinition* record) noexcept {
     entry.attributes[0] = method.attributes[0];
     entry.attributes[1] = method.attributes[1];
   };
-  for (uint64_t i = 0; i < record->methods.count; ++i) {
+  for (HostWord i = 0; i < record->methods.count; ++i) {
     const MethodDefinition& method = record->methods.items[i];
     if (method.setter != nullptr) {
       char* declaration = MakeSetterDeclaration(method.declaration, record->name);

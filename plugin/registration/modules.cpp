@@ -28,7 +28,7 @@ void DefaultMemberScopes(DefinitionList<Record> records, const char* error) noex
     LogMessage(error);
     return;
   }
-  for (uint64_t i = 0; i < records.count; ++i) {
+  for (HostWord i = 0; i < records.count; ++i) {
     if ((records.items[i].flags & kScopeMask) == 0) records.items[i].flags |= kDefaultMemberScope;
   }
 }
@@ -62,7 +62,7 @@ ModuleDefinition* NewModuleRecord() noexcept {
 }
 
 bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodDefinition* methods,
-                           uint64_t count) noexcept {
+                           HostWord count) noexcept {
   // A module without a name would be handed to the host; treat it as the allocation failure it is.
   ScopedTextCopy own_name(DuplicateText(name));
   if (!own_name) {
@@ -85,10 +85,10 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept {
   PluginRegisterModule(record);
 }
 
-void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
+void RegisterGlobalMethods(MethodDefinition* methods, HostWord count) noexcept {
   AdaptEachMemberFlags(methods, count);
   if (!HostVersionUsesModules()) {
-    for (uint64_t i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
+    for (HostWord i = 0; methods != nullptr && i < count; ++i) PluginRegisterMethod(&methods[i]);
     return;
   }
 
@@ -105,7 +105,7 @@ void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept {
     return;
   }
   MethodDefinition* entries = array.get();
-  for (uint64_t i = 0; i < count; ++i) {
+  for (HostWord i = 0; i < count; ++i) {
     entries[i] = methods[i];  // the declaration text is shared, not duplicated
     entries[i].flags |= kGeneratedMethodScope;
   }

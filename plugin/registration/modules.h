@@ -13,7 +13,7 @@ void FinalizeAndRegisterModule(ModuleDefinition* record) noexcept;
 
 // Global methods: a generated module on hosts from kFirstHostWithModules up to
 // kFirstHostWithoutModules, one by one on the others.
-void RegisterGlobalMethods(MethodDefinition* methods, uint64_t count) noexcept;
+void RegisterGlobalMethods(MethodDefinition* methods, HostWord count) noexcept;
 
 // True for host versions from kFirstHostWithModules up to kFirstHostWithoutModules, where
 // generated modules carry what the host would otherwise register directly; whether the host
@@ -36,7 +36,7 @@ using ScopedModuleRecord = ScopedZeroed<ModuleDefinition>;
 // and the host takes it. False, after the warning, when the name cannot be duplicated: the
 // module then stays with its holder, unregistered.
 bool FillAndRegisterModule(ScopedModuleRecord& module, const char* name, MethodDefinition* methods,
-                           uint64_t count) noexcept;
+                           HostWord count) noexcept;
 
 constexpr uint64_t kModuleNameBytes = 100;
 // Every method a generated module carries is global: it is called, or extends its class,

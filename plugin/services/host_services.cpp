@@ -183,7 +183,7 @@ bool REALSetPropValueString(HostObject object, const char* property, HostString 
   return fn != nullptr && HostBoolean(fn(object, property, value));
 }
 
-bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value) {
+bool REALSetPropValueInteger(HostObject object, const char* property, HostInteger value) {
   auto fn = Bind<kREALSetPropValueInteger>();
   return fn != nullptr && HostBoolean(fn(object, property, value));
 }

@@ -58,7 +58,7 @@ void REALUnlockObject(HostObject object);
 // Exceptions.
 [[nodiscard]] HostObject PluginNewInstance(const char* class_name);
 bool REALSetPropValueString(HostObject object, const char* property, HostString value);
-bool REALSetPropValueInteger(HostObject object, const char* property, int64_t value);
+bool REALSetPropValueInteger(HostObject object, const char* property, HostInteger value);
 void RuntimeRaiseException(HostObject exception);
 
 // Folder items.

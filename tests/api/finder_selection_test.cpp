@@ -25,15 +25,15 @@ TEST_F(FinderSelectionTest, GetSelectionFailsWithMinusOne) {
 TEST_F(FinderSelectionTest, CountItemsAnswersZeroAndOverwritesTheUsersValue) {
   ASSERT_TRUE(host_->SetProperty(instance_, "LastError", int64_t{5}));
   EXPECT_EQ(LastError(), 5);
-  EXPECT_EQ(reinterpret_cast<int64_t (*)(HostObject)>(Method("CountItems as integer"))(instance_),
-            0);
+  EXPECT_EQ(
+      reinterpret_cast<HostInteger (*)(HostObject)>(Method("CountItems as integer"))(instance_), 0);
   EXPECT_EQ(LastError(), -1);
 }
 
 TEST_F(FinderSelectionTest, ItemIsNilForAnyIndex) {
-  auto item = reinterpret_cast<HostObject (*)(HostObject, int64_t)>(
+  auto item = reinterpret_cast<HostObject (*)(HostObject, HostInteger)>(
       Method("Item(index as integer) as folderitem"));
-  for (int64_t index : {int64_t{-5}, int64_t{0}, int64_t{1}, int64_t{1} << 40}) {
+  for (HostInteger index : {HostInteger{-5}, HostInteger{0}, HostInteger{1}, INTPTR_MAX}) {
     ASSERT_TRUE(host_->SetProperty(instance_, "LastError", int64_t{0}));
     EXPECT_EQ(item(instance_, index), nullptr) << index;
     EXPECT_EQ(LastError(), -1);

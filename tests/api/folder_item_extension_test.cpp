@@ -43,9 +43,9 @@ class FolderItemMembersTest : public ::testing::TestWithParam<HostCase> {
 };
 
 TEST_P(FolderItemMembersTest, VolumeStubsAnswerMinusOneForAnyItem) {
-  auto unmount = reinterpret_cast<int64_t (*)(HostObject, uint8_t)>(
+  auto unmount = reinterpret_cast<HostInteger (*)(HostObject, uint8_t)>(
       Member("UnMountVolumeKVX(force as boolean = false) as integer"));
-  auto flush = reinterpret_cast<int64_t (*)(HostObject)>(Member("FlushVolumeKVX as integer"));
+  auto flush = reinterpret_cast<HostInteger (*)(HostObject)>(Member("FlushVolumeKVX as integer"));
   for (HostObject item : {item_, static_cast<HostObject>(nullptr)}) {
     for (uint8_t force : {0, 1, 0xFF}) EXPECT_EQ(unmount(item, force), -1);
     EXPECT_EQ(flush(item), -1);
@@ -57,12 +57,15 @@ TEST_P(FolderItemMembersTest, DissenterStubsClearTheDissenter) {
   for (const char* stored :
        {"UnMountVolumeKVX(force as boolean, byref dissenterPID as integer) as integer",
         "EjectVolumeKVX(force as boolean, byref dissenterPID as integer) as integer"}) {
-    auto stub = reinterpret_cast<int64_t (*)(HostObject, uint8_t, int64_t*)>(Member(stored));
+    auto stub =
+        reinterpret_cast<HostInteger (*)(HostObject, uint8_t, HostInteger*)>(Member(stored));
     for (HostObject item : {item_, static_cast<HostObject>(nullptr)}) {
       for (uint8_t force : {0, 1}) {
-        int64_t dissenter = 4711;
-        EXPECT_EQ(stub(item, force, &dissenter), -1) << stored;
-        EXPECT_EQ(dissenter, 0) << stored;
+        // The host's slot is one Integer wide: the word after it must stay as it was.
+        HostInteger slots[2] = {4711, 4712};
+        EXPECT_EQ(stub(item, force, &slots[0]), -1) << stored;
+        EXPECT_EQ(slots[0], 0) << stored;
+        EXPECT_EQ(slots[1], 4712) << stored;
       }
     }
   }

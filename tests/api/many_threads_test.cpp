@@ -32,10 +32,10 @@ struct Call {
 };
 
 // A member's answer word as its declaration names it; a string or object goes back to the host.
-std::string ReadAnswer(sim::SimHost& host, const std::string& declaration, uint64_t word) {
+std::string ReadAnswer(sim::SimHost& host, const std::string& declaration, HostWord word) {
   const std::string type = sim::ResultType(declaration);
   if (type.empty()) return "done";
-  if (type == "integer") return std::to_string(static_cast<int64_t>(word));
+  if (type == "integer") return std::to_string(static_cast<HostInteger>(word));
   if (type == "string") {
     auto s = reinterpret_cast<HostString>(word);
     if (s == nullptr) return "nil";
@@ -132,8 +132,8 @@ std::vector<Call> ManyThreadsTest::EveryCall(const sim::SimHost& loaded) const {
                        [=, function = member->function](sim::SimHost& host) {
                          HostObject folder_item =
                              item.nil ? nullptr : host.NewFolderItem(item.bytes, item.tag);
-                         int64_t dissenter = 7;
-                         std::vector<uint64_t> words = {sim::Word(folder_item)};
+                         HostInteger dissenter = 7;
+                         std::vector<HostWord> words = {sim::Word(folder_item)};
                          if (flag) words.push_back(1);
                          if (byref) words.push_back(sim::Word(&dissenter));
                          std::string answer =
@@ -175,7 +175,7 @@ std::vector<Call> ManyThreadsTest::EveryCall(const sim::SimHost& loaded) const {
                        }
                        for (uint64_t i = 0; i < cls->methods.count; ++i) {
                          const MethodDefinition& m = cls->methods.items[i];
-                         const uint64_t word = sim::CallWords(m.function, {sim::Word(instance), 1});
+                         const HostWord word = sim::CallWords(m.function, {sim::Word(instance), 1});
                          answer += std::string(m.declaration) + ": " +
                                    ReadAnswer(host, m.declaration, word) + " ";
                        }

@@ -53,10 +53,10 @@ TEST_F(WakeNotifierTest, AssignablePropertiesLandInTheirSlots) {
   ASSERT_TRUE(host_->SetProperty(instance_, "DisableSleep", true));
   ASSERT_TRUE(host_->SetProperty(instance_, "SleepEventCount", int64_t{42}));
   ASSERT_TRUE(host_->SetProperty(instance_, "CallEvents", true));
-  EXPECT_EQ(Data().had_slept, 1);
-  EXPECT_EQ(Data().disable_sleep, 1);
+  EXPECT_EQ(Data().had_slept.value, 1);
+  EXPECT_EQ(Data().disable_sleep.value, 1);
   EXPECT_EQ(Data().sleep_event_count, 42);
-  EXPECT_EQ(Data().call_events, 1);
+  EXPECT_EQ(Data().call_events.value, 1);
   EXPECT_EQ(Read("SleepEventCount"), 42);
 }
 

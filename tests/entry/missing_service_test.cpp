@@ -183,7 +183,7 @@ class Player {
 
   // A member played with these argument words; a string it answers is a reference taken.
   sim::MemberAnswer Play(void* function, const std::string& declaration,
-                         const std::vector<uint64_t>& words) {
+                         const std::vector<HostWord>& words) {
     sim::MemberAnswer answer = sim::PlayMember(host_, function, declaration, words);
     if (auto s = std::get_if<sim::StringAnswer>(&answer.result); s != nullptr && s->bytes) {
       ++strings_taken_;
@@ -246,7 +246,7 @@ class Player {
       const char* const stored = kHeads[column].member;
       if (void* fn = member(stored, {column})) {
         answers[column] = AskOnNilAndEveryItem([&](HostObject item) {
-          int64_t dissenter = 4711;
+          HostInteger dissenter = 4711;
           const sim::MemberAnswer answer =
               Play(fn, stored, {sim::Word(item), 1, sim::Word(&dissenter)});
           return Told(sim::Describe(answer.result) + ", pid " + Number(dissenter), answer.raised);
@@ -297,7 +297,7 @@ class Player {
     std::string answer = "a method is missing";
     if (get != nullptr && count != nullptr && first != nullptr) {
       EXPECT_TRUE(host_.SetProperty(selection, "LastError", int64_t{5}));
-      const uint64_t self = sim::Word(selection);
+      const HostWord self = sim::Word(selection);
       const sim::MemberAnswer played[] = {Play(get, get_selection, {self}),
                                           Play(count, count_items, {self}),
                                           Play(first, item, {self, 1})};

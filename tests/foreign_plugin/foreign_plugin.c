@@ -27,78 +27,75 @@ typedef void* (*ServiceResolver)(const char* name);
 /* Any function the host calls, typed at the call by what the declaration says. */
 typedef void (*ForeignFunction)(void);
 
-/* The host's records in their 64-bit form. */
+/* The host's records: C layouts of pointers and pointer-sized words, with 32-bit flag and version
+   words, padded after those on 64-bit targets only. */
 typedef struct {
   ForeignFunction function;
   ForeignFunction setter;
   const char* declaration;
   uint32_t flags;
-  uint32_t unused;
-  uint64_t attributes[2];
+  uintptr_t attributes[2];
 } ForeignMethod;
-_Static_assert(sizeof(ForeignMethod) == 48, "method record");
+_Static_assert(sizeof(ForeignMethod) == (sizeof(void*) == 8 ? 48 : 24), "method record");
 
 typedef struct {
   const char* group;
   const char* name;
   const char* type;
   uint32_t flags;
-  uint32_t unused;
   ForeignFunction getter;
   ForeignFunction setter;
-  uint64_t offset;
-  uint64_t reserved[3];
-  uint64_t attribute_count;
+  uintptr_t offset;
+  uintptr_t reserved[3];
+  uintptr_t attribute_count;
   const void* attributes;
 } ForeignProperty;
-_Static_assert(sizeof(ForeignProperty) == 96, "property record");
-_Static_assert(offsetof(ForeignProperty, getter) == 32, "property getter");
+_Static_assert(sizeof(ForeignProperty) == (sizeof(void*) == 8 ? 96 : 48), "property record");
+_Static_assert(offsetof(ForeignProperty, getter) == (sizeof(void*) == 8 ? 32 : 16),
+               "property getter");
 
 typedef struct {
   uint32_t version;
-  uint32_t unused;
   const char* name;
   const char* super_name;
-  uint64_t data_size;
-  uint64_t data_offset;
+  uintptr_t data_size;
+  uintptr_t data_offset;
   ForeignFunction constructor;
   ForeignFunction destructor;
   ForeignProperty* properties;
-  uint64_t property_count;
+  uintptr_t property_count;
   ForeignMethod* methods;
-  uint64_t method_count;
+  uintptr_t method_count;
   void* events;
-  uint64_t event_count;
-  uint64_t reserved[7];
+  uintptr_t event_count;
+  uintptr_t reserved[7];
   uint32_t flags;
-  uint32_t unused_after_flags;
   ForeignProperty* shared_properties;
-  uint64_t shared_property_count;
+  uintptr_t shared_property_count;
   ForeignMethod* shared_methods;
-  uint64_t shared_method_count;
-  uint64_t reserved_tail[4];
+  uintptr_t shared_method_count;
+  uintptr_t reserved_tail[4];
 } ForeignClass;
-_Static_assert(sizeof(ForeignClass) == 232, "class record");
-_Static_assert(offsetof(ForeignClass, flags) == 160, "class flags");
+_Static_assert(sizeof(ForeignClass) == (sizeof(void*) == 8 ? 232 : 116), "class record");
+_Static_assert(offsetof(ForeignClass, flags) == (sizeof(void*) == 8 ? 160 : 80), "class flags");
 
 #ifdef FOREIGN_SHORT_MODULE
 /* A module record that ends where the host's has its own words and the flags. */
 typedef struct {
   uint32_t version;
-  uint32_t unused;
   const char* name;
   ForeignMethod* methods;
-  uint64_t method_count;
+  uintptr_t method_count;
   void* constants;
-  uint64_t constant_count;
+  uintptr_t constant_count;
   ForeignProperty* properties;
-  uint64_t property_count;
+  uintptr_t property_count;
   void* structures;
-  uint64_t structure_count;
+  uintptr_t structure_count;
   void* enumerations;
-  uint64_t enumeration_count;
+  uintptr_t enumeration_count;
 } ForeignShortModule;
-_Static_assert(sizeof(ForeignShortModule) == 96, "short module record");
+_Static_assert(sizeof(ForeignShortModule) == (sizeof(void*) == 8 ? 96 : 48), "short module record");
 #endif
 
 #define FOREIGN_INTERFACE_VERSION 13
@@ -126,7 +123,6 @@ static ForeignProperty gauge_properties[] = {
      "Level",
      "Int32",
      0,
-     0,
      FOREIGN_STANDARD_ACCESSOR,
      FOREIGN_STANDARD_ACCESSOR,
      offsetof(GaugeData, level),
@@ -137,15 +133,14 @@ static ForeignProperty gauge_properties[] = {
 
 static ForeignMethod gauge_methods[] = {
 #ifdef FOREIGN_OTHER_DECLARATION
-    {(ForeignFunction)GaugeReset, NULL, "Reset(toLevel as Int32)", 0, 0, {0, 0}},
+    {(ForeignFunction)GaugeReset, NULL, "Reset(toLevel as Int32)", 0, {0, 0}},
 #else
-    {(ForeignFunction)GaugeReset, NULL, "Reset()", 0, 0, {0, 0}},
+    {(ForeignFunction)GaugeReset, NULL, "Reset()", 0, {0, 0}},
 #endif
 };
 
 static ForeignClass gauge_class = {
     FOREIGN_INTERFACE_VERSION,
-    0,
     "ForeignGauge",
     NULL,
     sizeof(GaugeData),
@@ -160,7 +155,6 @@ static ForeignClass gauge_class = {
     0,
     {0},
     FOREIGN_CLASS_FLAGS,
-    0,
     NULL,
     0,
     NULL,
@@ -169,18 +163,18 @@ static ForeignClass gauge_class = {
 };
 
 static ForeignMethod answer_method = {
-    (ForeignFunction)ForeignAnswer, NULL, "ForeignAnswer() as Int32", 0, 0, {0, 0}};
+    (ForeignFunction)ForeignAnswer, NULL, "ForeignAnswer() as Int32", 0, {0, 0}};
 
 #ifdef FOREIGN_SHORT_MODULE
 static int32_t ToolsTwice(int32_t value) { return 2 * value; }
 static int32_t ToolsLimit(void) { return 7; }
 
 static ForeignMethod tools_methods[] = {
-    {(ForeignFunction)ToolsTwice, NULL, "Twice(value as Int32) as Int32", 0, 0, {0, 0}},
+    {(ForeignFunction)ToolsTwice, NULL, "Twice(value as Int32) as Int32", 0, {0, 0}},
 };
 
 static ForeignProperty tools_properties[] = {
-    {NULL, "Limit", "Int32", 0, 0, (ForeignFunction)ToolsLimit, NULL, 0, {0, 0, 0}, 0, NULL},
+    {NULL, "Limit", "Int32", 0, (ForeignFunction)ToolsLimit, NULL, 0, {0, 0, 0}, 0, NULL},
 };
 
 /* What follows a record in memory is whatever the plug-in defines next; here a table of names
@@ -189,11 +183,12 @@ static struct {
   ForeignShortModule module;
   const char* notes[15];
 } tools_module = {
-    {FOREIGN_INTERFACE_VERSION, 0, "ForeignTools", tools_methods, 1, NULL, 0, tools_properties, 1,
+    {FOREIGN_INTERFACE_VERSION, "ForeignTools", tools_methods, 1, NULL, 0, tools_properties, 1,
      NULL, 0, NULL, 0},
     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"},
 };
-_Static_assert(sizeof(tools_module) == 216, "the host's module record");
+_Static_assert(sizeof(tools_module) == (sizeof(void*) == 8 ? 216 : 108),
+               "the host's module record");
 
 /* Handed over only where a host offers database engines, which none of ours does. */
 typedef struct {

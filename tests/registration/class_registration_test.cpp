@@ -13,13 +13,13 @@ using testing::InProcessPlugin;
 
 // A record shaped like the static ones, with every list that registration adapts.
 struct TestClass {
-  MethodDefinition methods[2] = {{nullptr, nullptr, "A", 0x308, 0, {7, 8}},
-                                 {nullptr, nullptr, "B", 0x40000, 0, {}}};
-  MethodDefinition shared_methods[1] = {{nullptr, nullptr, "S", 0x30a, 0, {}}};
+  MethodDefinition methods[2] = {{nullptr, nullptr, "A", 0x308, {7, 8}},
+                                 {nullptr, nullptr, "B", 0x40000, {}}};
+  MethodDefinition shared_methods[1] = {{nullptr, nullptr, "S", 0x30a, {}}};
   PropertyDefinition properties[1] = {
-      {nullptr, "P", "Integer", 0x30a, 0, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
+      {nullptr, "P", "Integer", 0x30a, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
   PropertyDefinition shared_properties[1] = {
-      {nullptr, "Q", "Integer", 0x308, 0, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
+      {nullptr, "Q", "Integer", 0x308, QEL_STANDARD_ACCESSOR, nullptr, 0, {}, 0, nullptr}};
   EventDefinition events[1] = {{"E", {}}};
   ClassDefinition record = {};
 

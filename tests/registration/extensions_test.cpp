@@ -106,8 +106,8 @@ const RewriteCase kAssignsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, MakeAssignsDeclarationTest, ::testing::ValuesIn(kAssignsCases),
                          testing::CaseName());
 
-int64_t Getter(HostObject) { return 1; }
-void Setter(HostObject, int64_t) {}
+HostInteger Getter(HostObject) { return 1; }
+void Setter(HostObject, HostInteger) {}
 
 class ExtensionRecordTest : public ::testing::Test {
  protected:
@@ -116,9 +116,8 @@ class ExtensionRecordTest : public ::testing::Test {
        reinterpret_cast<void*>(&Setter),
        "Size as Integer",
        0x4,
-       0,
        {5, 6}},
-      {reinterpret_cast<void*>(&Getter), nullptr, "Count as Integer", 0x0, 0, {}},
+      {reinterpret_cast<void*>(&Getter), nullptr, "Count as Integer", 0x0, {}},
   };
   ClassDefinition record_ = {};
   void SetUp() override {
@@ -193,8 +192,8 @@ TEST(RegisterGlobalMethodsTest, CountOfZeroWarnsAndRegistersNothing) {
 
 TEST(FinalizeAndRegisterModuleTest, DefaultsKindsAndFlagsAndReportsMissingLists) {
   InProcessPlugin plugin(sim::HostOfVersion(2019.0));
-  MethodDefinition methods[2] = {{nullptr, nullptr, "A", 0x0, 0, {}},
-                                 {nullptr, nullptr, "B", 0x20, 0, {}}};
+  MethodDefinition methods[2] = {{nullptr, nullptr, "A", 0x0, {}},
+                                 {nullptr, nullptr, "B", 0x20, {}}};
   ModuleDefinition module = {};
   module.name = "M";
   module.methods = ListOf(methods);
