@@ -336,18 +336,14 @@ class Checker {
     return problems_ == 0 ? 0 : 1;
   }
 
-  static std::string Described(BinaryFormat format, const std::vector<BinaryPart>& parts) {
-    std::vector<std::string> machines;
-    for (const BinaryPart& part : parts) machines.push_back(MachineName(format, part));
-    std::string text = FormatName(format);
-    if (!machines.empty()) text += " for " + Joined(machines, " and ");
-    return text;
-  }
-
   static std::string Expected(const Platform& platform) {
-    std::vector<BinaryPart> parts(platform.machine_count);
-    for (size_t i = 0; i < platform.machine_count; ++i) parts[i].machine = platform.machines[i];
-    return Described(platform.format, parts);
+    BinaryInfo expected;
+    expected.format = platform.format;
+    expected.parts.resize(platform.machine_count);
+    for (size_t i = 0; i < platform.machine_count; ++i) {
+      expected.parts[i].machine = platform.machines[i];
+    }
+    return FormAndMachines(expected);
   }
 
   // The headers and exports of one library, then its start where this machine can load it.
@@ -360,7 +356,7 @@ class Checker {
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const BinaryInfo info = ReadBinary(bytes);
-    const std::string found = Described(info.format, info.parts);
+    const std::string found = FormAndMachines(info);
     bool fits = info.format == platform.format;
     for (size_t i = 0; fits && i < platform.machine_count; ++i) {
       fits = std::any_of(info.parts.begin(), info.parts.end(),
