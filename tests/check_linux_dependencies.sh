@@ -12,7 +12,8 @@ allowed_libraries=(libc.so.6 libdl.so.2 libm.so.6 libstdc++.so.6 libgcc_s.so.1)
 # By the family of a version's name, the newest allowed.
 declare -A newest=([GLIBC]=2.28 [GLIBCXX]=3.4.21 [CXXABI]=1.3.9 [GCC]=4.8.0)
 # By objdump's name of the processor, glibc's first version there: dlopen and dlsym are bound to it.
-declare -A first_glibc=([i386:x86-64]=GLIBC_2.2.5 [aarch64]=GLIBC_2.17 [i386]=GLIBC_2.0)
+declare -A first_glibc=([i386:x86-64]=GLIBC_2.2.5 [aarch64]=GLIBC_2.17 [i386]=GLIBC_2.0
+                        [armv7]=GLIBC_2.4)
 # Where dlopen's first version is a later one: on i386, glibc 2.1's, which takes today's flags.
 declare -A first_dlopen=([i386]=GLIBC_2.1)
 
