@@ -14,7 +14,7 @@ const Platform kPlatforms[10] = {
     {"Windows arm64", BinaryFormat::kPe, {Machine::kArm64}, 1, "REALPluginMain", Loader::kNone},
     {"Linux x86-64", BinaryFormat::kElf, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kNative},
     {"Linux X86", BinaryFormat::kElf, {Machine::kX86}, 1, "REALPluginMain", Loader::kNone},
-    {"Linux ARM", BinaryFormat::kElf, {Machine::kArm}, 1, "REALPluginMain", Loader::kNone},
+    {"Linux ARM", BinaryFormat::kElf, {Machine::kArm}, 1, "REALPluginMain", Loader::kEmulator},
     {"Linux arm64", BinaryFormat::kElf, {Machine::kArm64}, 1, "REALPluginMain", Loader::kEmulator},
     {"Mac x86-64", BinaryFormat::kMachO, {Machine::kX86_64}, 1, "_REALPluginMain", Loader::kNone},
     {"Mac arm64", BinaryFormat::kMachO, {Machine::kArm64}, 1, "_REALPluginMain", Loader::kNone},
