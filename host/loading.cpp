@@ -44,18 +44,18 @@ std::string WhoLoads(const Platform* platform) {
   const std::string folder = platform != nullptr ? platform->folder : "";
   if (folder == "Windows x86-64")
     return "start it with qelhost.exe of the Windows build, under wine";
+  if (folder == "Windows") return "start it with qelhost.exe of the win32 build, under wine";
   if (folder == "Linux x86-64") return "start it with qelhost of the Linux build";
   if (folder == "Linux X86") return "start it with qelhost of the linux-x86 build";
   if (const EmulatedPlatform* emulated = EmulatedPlatformNamed(folder)) {
     return std::string("start it with qelhost of the ") + emulated->build + " build, under " +
            emulated->emulators[0];
   }
-  const std::string host = folder == "Windows"   ? "a 32-bit Windows host loads it"
-                           : platform != nullptr ? "a host for \"" + folder + "\" loads it"
-                                                 : "no Xojo host loads it";
+  const std::string host =
+      platform != nullptr ? "a host for \"" + folder + "\" loads it" : "no Xojo host loads it";
   return host +
-         "; qelhost is built for \"Windows x86-64\", \"Linux x86-64\", \"Linux arm64\", \"Linux "
-         "X86\" and \"Linux ARM\" alone";
+         "; qelhost is built for \"Windows x86-64\", \"Windows\", \"Linux x86-64\", \"Linux "
+         "arm64\", \"Linux X86\" and \"Linux ARM\" alone";
 }
 
 // Why this host cannot load the file at `path`; empty when it can try.
