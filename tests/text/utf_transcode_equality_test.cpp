@@ -17,6 +17,7 @@
 #include "support/sentinel_target.h"
 #include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
+#include "text/processor_features.h"
 #include "text/utf_transcode.h"
 #include "text/utf_transcode_kernels.h"
 
@@ -391,6 +392,18 @@ TEST(TranscodeKernelTest, EachKernelChosenIsTheOneInUse) {
   }
   ASSERT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
   EXPECT_NE(TranscodeKernelInUse(), TranscodeKernel::kDetect);
+}
+
+// A 32-bit x86 processor without SSE2, which the processor_without_sse test emulates, keeps the
+// portable kernel.
+TEST(TranscodeKernelTest, DetectsThePortableKernelWithoutSse2) {
+#if defined(__i386__)
+  if (ProcessorHasSse2()) GTEST_SKIP() << "this processor has SSE2";
+  InProcessPlugin plugin;
+  EXPECT_EQ(TranscodeKernelInUse(), TranscodeKernel::kScalar);
+#else
+  GTEST_SKIP() << "only a 32-bit x86 processor may lack SSE2";
+#endif
 }
 
 }  // namespace
