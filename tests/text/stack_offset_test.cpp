@@ -17,9 +17,9 @@
 #include "support/in_process_plugin.h"
 #include "support/sentinel_target.h"
 #include "support/utf_model.h"
+#include "text/kernels_of_this_build.h"
 #include "text/stack_offset_call.h"
 #include "text/utf_transcode.h"
-#include "text/utf_transcode_kernels.h"
 
 namespace qel {
 namespace {
@@ -150,19 +150,9 @@ TEST_P(StackOffsetTest, KindAnswersAsFromAnAlignedStack) {
   }
 }
 
-// Every kernel this build has, whether or not this processor runs it.
-std::vector<TranscodeKernel> KernelsOfThisBuild() {
-  std::vector<TranscodeKernel> kernels;
-  for (size_t i = 0; i < kTranscodeKernelRows.count; ++i) {
-    kernels.push_back(kTranscodeKernelRows.rows[i].kernel);
-  }
-  return kernels;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, StackOffsetTest, ::testing::ValuesIn(KernelsOfThisBuild()),
-                         [](const auto& row) {
-                           return std::string(TranscodeKernelName(row.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, StackOffsetTest,
+                         ::testing::ValuesIn(testing::KernelsOfThisBuild()),
+                         testing::KernelTestName);
 
 }  // namespace
 }  // namespace qel
