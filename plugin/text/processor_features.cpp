@@ -7,7 +7,7 @@
 namespace qel {
 namespace {
 
-// Leaf 1's EDX bits that the SSSE3 kernel's SSE2 code needs too, checked with it on 32-bit x86.
+// Leaf 1's EDX bits for SSE and SSE2, which the SSSE3 kernel's code uses as well.
 constexpr unsigned int kSseAndSse2 = bit_SSE | bit_SSE2;
 
 }  // namespace
