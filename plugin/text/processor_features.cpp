@@ -5,15 +5,31 @@
 #include <cstdint>
 
 namespace qel {
+namespace {
+
+// Leaf 1's EDX bits for SSE and SSE2, which the SSSE3 kernel's code uses as well.
+constexpr unsigned int kSseAndSse2 = bit_SSE | bit_SSE2;
+
+}  // namespace
 
 // Asked through cpuid rather than __builtin_cpu_supports, whose initialiser
-// would run code when the library is loaded.
+// would run code when the library is loaded. On 32-bit x86 __get_cpuid first
+// asks whether the processor has cpuid at all, and answers 0 where it has not.
+bool ProcessorHasSse2() noexcept {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & kSseAndSse2) == kSseAndSse2;
+}
+
 bool ProcessorHasSsse3() noexcept {
   unsigned int eax = 0;
   unsigned int ebx = 0;
   unsigned int ecx = 0;
   unsigned int edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & kSseAndSse2) == kSseAndSse2 &&
+         (ecx & bit_SSSE3) != 0;
 }
 
 bool ProcessorHasAvx2() noexcept {

@@ -1,12 +1,16 @@
 #ifndef QEL_TEXT_PROCESSOR_FEATURES_H_
 #define QEL_TEXT_PROCESSOR_FEATURES_H_
 
-// What an x86-64 processor offers beyond the SSE2 that every one has; x86-64 builds only. Each
-// asks the processor every time, so callers keep the answer.
+// What an x86 processor offers beyond its family's baseline; x86 builds only. Every x86-64 has
+// SSE2, a 32-bit x86 processor may lack it. Each asks the processor every time, so callers keep
+// the answer.
 
 namespace qel {
 
-// True if the processor has SSSE3.
+// True if the processor has SSE2 (and the SSE it builds on).
+bool ProcessorHasSse2() noexcept;
+
+// True if the processor has SSSE3, and the SSE2 below it.
 bool ProcessorHasSsse3() noexcept;
 
 // True if the processor has AVX2 with BMI1, BMI2 and POPCNT, and the operating

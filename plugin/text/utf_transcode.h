@@ -49,7 +49,7 @@ void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
 enum class TranscodeKernel : int32_t {
   kDetect = 0,  // the best this processor supports, found on first use
   kScalar,      // portable code, a machine word at a time
-  kSse2,        // every x86-64
+  kSse2,        // every x86-64, most 32-bit x86
   kSsse3,       // byte shuffles
   kAvx2,        // 256-bit registers
   kAvx512,      // 512-bit registers, opmasks, byte permutes and compresses

@@ -83,8 +83,9 @@ Utf8Outcome CursorUtf8Kernel(const uint8_t* source, uint32_t length, uint16_t* t
 // Portable code, a machine word at a time; every build has it.
 extern const TranscodeKernelTable kPortableKernels;
 
-// The x86-64 kernels, in x86-64 builds only: SSE2 for every processor, SSSE3 only where
-// ProcessorHasSsse3(), AVX2 only where ProcessorHasAvx2(), AVX-512 only where ProcessorHasAvx512().
+// The x86 kernels, in x86 builds only: SSE2 on every x86-64 and on a 32-bit processor only where
+// ProcessorHasSse2(), SSSE3 only where ProcessorHasSsse3(), AVX2 only where ProcessorHasAvx2(),
+// AVX-512 (x86-64 builds alone) only where ProcessorHasAvx512().
 extern const TranscodeKernelTable kSse2Kernels;
 extern const TranscodeKernelTable kSsse3Kernels;
 extern const TranscodeKernelTable kAvx2Kernels;

@@ -1,6 +1,6 @@
-// The SSE2 kernel, for every x86-64 processor: ASCII 16 bytes at a time, and
-// blocks of eight two-byte or four four-byte sequences; UTF-32 eight BMP values
-// or four supplementary values at a time.
+// The SSE2 kernel, for every x86-64 processor and the 32-bit ones with SSE2:
+// ASCII 16 bytes at a time, and blocks of eight two-byte or four four-byte
+// sequences; UTF-32 eight BMP values or four supplementary values at a time.
 
 #include <emmintrin.h>
 
@@ -8,6 +8,9 @@
 
 #include "text/utf_transcode_kernels.h"
 #include "text/utf_transcode_sse2_blocks.h"
+#include "text/utf_transcode_sse2_target.h"
+
+QEL_SSE2_BEGIN
 
 namespace qel {
 namespace sse2 {
@@ -134,3 +137,5 @@ const TranscodeKernelTable kSse2Kernels = {
 };
 
 }  // namespace qel
+
+QEL_SSE2_END

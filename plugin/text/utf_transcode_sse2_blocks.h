@@ -1,16 +1,19 @@
 #ifndef QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_
 #define QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_
 
-// SSE2 pieces shared by the SSE2, SSSE3 and AVX2 kernels. They carry no target
-// attribute, so every copy the compiler keeps runs on any x86-64; the other
-// kernels inline them into their own code.
+// SSE2 pieces shared by the SSE2, SSSE3 and AVX2 kernels. They ask for no more
+// than SSE2, so every copy the compiler keeps runs wherever the SSE2 kernel does;
+// the other kernels inline them into their own code.
 
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
+#include "text/utf_transcode_sse2_target.h"
 #include "text/utf_transcode_step.h"
+
+QEL_SSE2_BEGIN
 
 namespace qel::sse2 {
 
@@ -143,5 +146,7 @@ uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) no
 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept;
 
 }  // namespace qel::sse2
+
+QEL_SSE2_END
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_SSE2_BLOCKS_H_

@@ -13,6 +13,9 @@
 
 #include "text/utf_transcode_kernels.h"
 #include "text/utf_transcode_sse2_blocks.h"
+#include "text/utf_transcode_sse2_target.h"
+
+QEL_SSE2_BEGIN
 
 namespace qel {
 namespace ssse3 {
@@ -303,3 +306,5 @@ const TranscodeKernelTable kSsse3Kernels = {
 };
 
 }  // namespace qel
+
+QEL_SSE2_END

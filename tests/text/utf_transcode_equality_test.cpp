@@ -17,8 +17,9 @@
 #include "support/sentinel_target.h"
 #include "support/utf8_edge_cases.h"
 #include "support/utf_model.h"
+#include "text/kernels_of_this_build.h"
+#include "text/processor_features.h"
 #include "text/utf_transcode.h"
-#include "text/utf_transcode_kernels.h"
 
 namespace qel {
 namespace {
@@ -350,19 +351,9 @@ TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) 
   }
 }
 
-// Every kernel this build has, from its rows, whether or not this processor runs it.
-std::vector<TranscodeKernel> KernelsOfThisBuild() {
-  std::vector<TranscodeKernel> kernels;
-  for (size_t i = 0; i < kTranscodeKernelRows.count; ++i) {
-    kernels.push_back(kTranscodeKernelRows.rows[i].kernel);
-  }
-  return kernels;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest, ::testing::ValuesIn(KernelsOfThisBuild()),
-                         [](const auto& row) {
-                           return std::string(TranscodeKernelName(row.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, TranscodeEqualityTest,
+                         ::testing::ValuesIn(testing::KernelsOfThisBuild()),
+                         testing::KernelTestName);
 
 // The model and the hand-written table agree, so that neither is wrong alike with the kernels.
 TEST(Utf8ModelTest, ReadsEveryEdgeCaseAsTheTableSays) {
@@ -384,13 +375,25 @@ TEST(TranscodeKernelTest, ScalarAndDetectionCanAlwaysBeChosen) {
 // A row that names one kernel and holds another's table would leave that kernel untested here.
 TEST(TranscodeKernelTest, EachKernelChosenIsTheOneInUse) {
   InProcessPlugin plugin;
-  for (TranscodeKernel kernel : KernelsOfThisBuild()) {
+  for (TranscodeKernel kernel : testing::KernelsOfThisBuild()) {
     SCOPED_TRACE(TranscodeKernelName(kernel));
     if (!SetTranscodeKernelForTesting(kernel)) continue;
     EXPECT_EQ(TranscodeKernelInUse(), kernel);
   }
   ASSERT_TRUE(SetTranscodeKernelForTesting(TranscodeKernel::kDetect));
   EXPECT_NE(TranscodeKernelInUse(), TranscodeKernel::kDetect);
+}
+
+// A 32-bit x86 processor without SSE2, which the processor_without_sse test emulates, keeps the
+// portable kernel.
+TEST(TranscodeKernelTest, DetectsThePortableKernelWithoutSse2) {
+#if defined(__i386__)
+  if (ProcessorHasSse2()) GTEST_SKIP() << "this processor has SSE2";
+  InProcessPlugin plugin;
+  EXPECT_EQ(TranscodeKernelInUse(), TranscodeKernel::kScalar);
+#else
+  GTEST_SKIP() << "only a 32-bit x86 processor may lack SSE2";
+#endif
 }
 
 }  // namespace
