@@ -1,5 +1,5 @@
 // The AVX2 kernel's table, with its UTF-32 conversion, 32 BMP values at a time packed without
-// sign or 8 supplementary ones, and its widening of ASCII, 32 bytes at a time. Its UTF-8
+// sign or 8 supplementary ones, and its widening of ASCII, 128 bytes at a time. Its UTF-8
 // conversion has files of its own (utf_transcode_avx2.h).
 
 #include "text/utf_transcode_avx2.h"
@@ -17,12 +17,21 @@ namespace qel {
 namespace avx2 {
 namespace {
 
-QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
-  if (count < 32) {
-    WidenShort(bytes, static_cast<uint32_t>(count), units);
-    return;
-  }
+// Zero-extends more than 64 bytes, 128 at a time, then 32, the last 32 overlapping the ones
+// before; the short ones are left out of line, so that they take no branch of it.
+[[gnu::noinline]] QEL_AVX2 void WidenLong(const uint8_t* bytes, uint64_t count,
+                                          uint16_t* units) noexcept {
   uint64_t i = 0;
+  if (count >= 512) {
+    Widen16(bytes, units);
+    Widen16(bytes + 16, units + 16);
+    i = UnitsToCacheLine(units);
+  }
+  for (; count - i >= 128; i += 128) {
+    // Every load before the first store: a store ahead of a load costs a check for overlap.
+    const uint8_t* at = bytes + i;
+    Widen128(Load32(at), Load32(at + 32), Load32(at + 64), Load32(at + 96), units + i);
+  }
   for (; count - i >= 32; i += 32) {
     Widen16(bytes + i, units + i);
     Widen16(bytes + i + 16, units + i + 16);
@@ -31,6 +40,14 @@ QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) 
     Widen16(bytes + count - 32, units + count - 32);
     Widen16(bytes + count - 16, units + count - 16);
   }
+}
+
+QEL_AVX2 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
+  if (count > 64) {
+    WidenLong(bytes, count, units);
+    return;
+  }
+  WidenShort(bytes, static_cast<uint32_t>(count), units);
 }
 
 QEL_AVX2 uint16_t* Utf32ToUtf16(const uint32_t* source, uint64_t count, uint16_t* out) noexcept {
