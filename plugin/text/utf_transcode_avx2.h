@@ -22,7 +22,7 @@ namespace qel::avx2 {
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
 
 // Converts `length` bytes in 32-byte chunks, the last ones as one zero-padded chunk; ASCII goes
-// 64 bytes at a time and runs of three-byte sequences 48 at a time.
+// 128 bytes at a time and runs of three-byte sequences 48 at a time.
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertChunks(const uint8_t* source, uint32_t length,
                                                      uint16_t* target) noexcept;
 

@@ -66,6 +66,40 @@ QEL_AVX2_INLINE void Widen16(const uint8_t* bytes, uint16_t* units) noexcept {
   Store32(units, _mm256_cvtepu8_epi16(Load16(bytes)));
 }
 
+// Zero-extends the 32 bytes of `bytes` into 32 units at `units`.
+QEL_AVX2_INLINE void WidenLanes(__m256i bytes, uint16_t* units) noexcept {
+  Store32(units, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+  Store32(units + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+}
+
+// Zero-extends 128 bytes, loaded as `a` to `d`, into as many units at `units`.
+QEL_AVX2_INLINE void Widen128(__m256i a, __m256i b, __m256i c, __m256i d,
+                              uint16_t* units) noexcept {
+  WidenLanes(a, units);
+  WidenLanes(b, units + 32);
+  WidenLanes(c, units + 64);
+  WidenLanes(d, units + 96);
+}
+
+// Zero-extends 128 bytes into as many units where they are all ASCII, each byte loaded once
+// for the test and the widening; false, writing nothing, otherwise.
+QEL_AVX2_INLINE bool WidenAscii128(const uint8_t* bytes, uint16_t* units) noexcept {
+  const __m256i a = Load32(bytes);
+  const __m256i b = Load32(bytes + 32);
+  const __m256i c = Load32(bytes + 64);
+  const __m256i d = Load32(bytes + 96);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+  if (_mm256_testz_si256(any, Bytes(0x80)) == 0) return false;
+  Widen128(a, b, c, d, units);
+  return true;
+}
+
+// How many units from `out` on end just before a 64-byte boundary: stores that cross no cache
+// line are faster.
+inline uint32_t UnitsToCacheLine(const uint16_t* out) noexcept {
+  return static_cast<uint32_t>((64 - (reinterpret_cast<uintptr_t>(out) & 63)) & 63) / 2;
+}
+
 QEL_AVX2_INLINE void Widen8(const uint8_t* bytes, uint16_t* units) noexcept {
   Store16(units, _mm_cvtepu8_epi16(_mm_loadl_epi64(
                      static_cast<const __m128i*>(static_cast<const void*>(bytes)))));

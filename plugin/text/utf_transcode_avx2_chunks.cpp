@@ -2,7 +2,7 @@
 // Every byte's well-formedness is checked at once, by table look-ups on the nibbles of each byte
 // and the one before it, and the unit of the sequence that would end at every byte is computed
 // there; byte shuffles indexed by the mask of sequence ends then gather the units, so that any
-// blend of sequences costs the same. ASCII goes 64 bytes at a time and runs of three-byte
+// blend of sequences costs the same. ASCII goes 128 bytes at a time and runs of three-byte
 // sequences 48 at a time; the last bytes go as one zero-padded chunk.
 
 #include <immintrin.h>
@@ -22,21 +22,20 @@ namespace {
 
 using sse2::StoreFirstUnits;
 
-// How many units from `out` on end just before a 32-byte boundary: stores that
-// cross no cache line are faster.
-inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
-  return static_cast<uint32_t>((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 2;
-}
-
-// Widens ASCII 64 bytes at a time, then 32, up to the first 32 that hold
-// another byte or the last whole 32.
+// Widens ASCII 128 bytes at a time, then 64, then 32, up to the first 32 that
+// hold another byte or the last whole 32. A long run first moves `out` to a
+// cache line, a short one does without: the extra stores cost it more.
 QEL_AVX2_INLINE void WidenAsciiRun(const uint8_t* source, uint32_t length, uint32_t& position,
                                    uint16_t*& out) noexcept {
-  if (length - position >= 128 && _mm_movemask_epi8(Load16(source + position)) == 0) {
+  if (length - position >= 512 && Mask(Load32(source + position)) == 0) {
     Widen16(source + position, out);
-    const uint32_t head = UnitsToAlignment(out);
+    Widen16(source + position + 16, out + 16);
+    const uint32_t head = UnitsToCacheLine(out);
     position += head;
     out += head;
+  }
+  for (; length - position >= 128 && WidenAscii128(source + position, out);
+       position += 128, out += 128) {
   }
   for (; length - position >= 64; position += 64, out += 64) {
     const uint8_t* at = source + position;

@@ -189,8 +189,9 @@ TEST_P(TranscodeEqualityTest, Utf8EdgeCasesAtEveryPlaceInRuns) {
 }
 
 TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
+  // The ASCII is long enough for the widest blocks and the move to a cache line before them.
   const Bytes texts[] = {MixedText(), Fill(Filler::kTwoByte, 130), Fill(Filler::kThreeByte, 130),
-                         Fill(Filler::kFourByte, 130)};
+                         Fill(Filler::kFourByte, 130), Fill(Filler::kAscii, 700)};
   for (const Bytes& text : texts) {
     ASSERT_TRUE(Utf8Matches(text));
     for (size_t at = 0; at <= text.size(); ++at) {
@@ -338,15 +339,23 @@ TEST_P(TranscodeEqualityTest, Utf32PseudoRandomMixes) {
 }
 
 TEST_P(TranscodeEqualityTest, WidenAsciiZeroExtendsEveryByteAndWritesNoFurther) {
-  Bytes bytes(300);
+  Bytes bytes(1100);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  std::vector<size_t> counts(71);
+  for (size_t count = 0; count < counts.size(); ++count) counts[count] = count;
+  // Around the long loop's blocks, and long enough to move to a cache line first.
+  counts.insert(counts.end(), {127, 128, 129, 255, 257, 511, 512, 513, 1000});
   for (size_t offset = 0; offset < 16; ++offset) {
-    for (size_t count = 0; count <= 70; ++count) {
-      Units units = testing::SentinelTarget(count);
-      WidenAscii(bytes.data() + offset, count, units.data());
-      Units expected = testing::SentinelTarget(count);
-      for (size_t i = 0; i < count; ++i) expected[i] = bytes[offset + i];
-      ASSERT_EQ(units, expected) << "offset " << offset << ", count " << count;
+    for (size_t count : counts) {
+      // Units skipped at the front of the target move its start against the cache lines.
+      for (size_t skip : {0, 3, 8, 21}) {
+        Units units = testing::SentinelTarget(skip + count);
+        WidenAscii(bytes.data() + offset, count, units.data() + skip);
+        Units expected = testing::SentinelTarget(skip + count);
+        for (size_t i = 0; i < count; ++i) expected[skip + i] = bytes[offset + i];
+        ASSERT_EQ(units, expected)
+            << "offset " << offset << ", count " << count << ", skip " << skip;
+      }
     }
   }
 }
