@@ -29,11 +29,10 @@
 namespace qel::avx512 {
 namespace {
 
-// Byte indexes for the permutes: the byte one, two and three places before each and the one
-// after it, and the low and the high bytes of units 0-31 and 32-63 interleaved.
+// Byte indexes for the permutes: the byte one, two and three places before each, and the low and
+// the high bytes of units 0-31 and 32-63 interleaved.
 struct WindowIndexes {
   uint8_t before[3][64];
-  uint8_t after[64];
   uint8_t units_0_31[64];
   uint8_t units_32_63[64];
 };
@@ -44,7 +43,6 @@ constexpr WindowIndexes MakeWindowIndexes() {
     for (size_t back = 1; back <= 3; ++back) {
       indexes.before[back - 1][i] = static_cast<uint8_t>(i >= back ? i - back : 0);
     }
-    indexes.after[i] = static_cast<uint8_t>(i < 63 ? i + 1 : 63);
     // Bit 6 of an index picks the second register, the high bytes.
     const size_t unit = i / 2;
     const size_t high = (i % 2) * 64;
@@ -78,8 +76,10 @@ inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
 // A window and the bytes around each of its bytes.
 struct Window {
   __m512i bytes;
-  __m512i before[3];  // one, two and three places back
-  __m512i after;      // the next byte, zero past the text
+  __m512i before1;    // one place back
+  __m512i before2;    // two places back
+  __m512i before3;    // three places back
+  bool starts_after;  // the byte after the window is no continuation byte, or there is none
 };
 
 // The AVX2 kernel's look-up tables of faults by nibble (utf_transcode_avx2_chunk_look.h), each
@@ -171,7 +171,7 @@ QEL_AVX512_INLINE __m512i Refused(const Window& window) noexcept {
   const __m512i by_low_before = Indexes(kFaultTables.by_low_before);
   const __m512i by_high = Indexes(kFaultTables.by_high);
   const __m512i low_nibble = Bytes(0x0F);
-  const __m512i previous = window.before[0];
+  const __m512i previous = window.before1;
   const __m512i pair = _mm512_ternarylogic_epi32(
       _mm512_shuffle_epi8(by_high_before,
                           _mm512_and_si512(_mm512_srli_epi16(previous, 4), low_nibble)),
@@ -181,8 +181,8 @@ QEL_AVX512_INLINE __m512i Refused(const Window& window) noexcept {
       0x80);
   // Bit 7 where an E0 to FF lead stands two back or an F0 to FF lead three back.
   const __m512i must_continue =
-      _mm512_ternarylogic_epi32(_mm512_subs_epu8(window.before[1], Bytes(0x60)),
-                                _mm512_subs_epu8(window.before[2], Bytes(0x70)), Bytes(0x80), 0xA8);
+      _mm512_ternarylogic_epi32(_mm512_subs_epu8(window.before2, Bytes(0x60)),
+                                _mm512_subs_epu8(window.before3, Bytes(0x70)), Bytes(0x80), 0xA8);
   return _mm512_ternarylogic_epi32(pair, must_continue, _mm512_subs_epu8(window.bytes, Bytes(0xEF)),
                                    0xBE);
 }
@@ -200,10 +200,13 @@ enum class Refusal {
 };
 
 // The window's bytes where `inside` is set that end a sequence, the byte after each being no
-// continuation byte; sets `cut` where the last sequence runs on past the window but ends before
-// the byte after it. In the last window, the zeros past the text show such a sequence as a fault.
-QEL_AVX512_INLINE __mmask64 Ends(const Window& window, __mmask64 inside, bool& cut) noexcept {
-  const __mmask64 ends = _mm512_mask_cmpge_epi8_mask(inside, window.after, Bytes(0xC0));
+// continuation byte, given `cont`, its continuation bytes; sets `cut` where the last sequence runs
+// on past the window but ends before the byte after it. In a window of a short text, the zeros
+// past the text show such a sequence as a fault.
+QEL_AVX512_INLINE uint64_t Ends(const Window& window, __mmask64 cont, uint64_t inside,
+                                bool& cut) noexcept {
+  const uint64_t starts = ~_cvtmask64_u64(cont);
+  const uint64_t ends = ((starts >> 1) | (uint64_t{window.starts_after} << 63)) & inside;
   cut = (ends >> 63) != 0 && _mm512_mask_cmpge_epu8_mask(uint64_t{3} << 62, window.bytes,
                                                          _mm512_load_si512(kOpenEnd)) != 0;
   return ends;
@@ -233,27 +236,27 @@ QEL_AVX512_INLINE void PutUnits(__m512i low, __m512i high, __mmask64 ends,
 QEL_AVX512_INLINE __m512i LowBytes(const Window& window, __mmask64 cont) noexcept {
   return _mm512_mask_blend_epi8(
       cont, window.bytes,
-      _mm512_ternarylogic_epi32(window.bytes, _mm512_slli_epi16(window.before[0], 6), Bytes(0x3F),
+      _mm512_ternarylogic_epi32(window.bytes, _mm512_slli_epi16(window.before1, 6), Bytes(0x3F),
                                 0xE4));
 }
 
 // Converts the window's sequences that end at a byte where `inside` is set, when each is
 // well-formed, one to three bytes long and not U+FEFF or U+FFFE, and the last is not cut short
 // (Ends); otherwise writes nothing and tells why.
-QEL_AVX512_INLINE Refusal PutWindow(const Window& window, __mmask64 inside,
+QEL_AVX512_INLINE Refusal PutWindow(const Window& window, uint64_t inside,
                                     uint16_t*& out) noexcept {
   const __m512i bytes = window.bytes;
-  const __m512i previous = window.before[0];
+  const __m512i previous = window.before1;
   const __mmask64 cont = ContinuationBytes(bytes);
   bool cut = false;
-  if (_mm512_cmpge_epu8_mask(_mm512_max_epu8(bytes, window.before[1]), Bytes(0xE0)) == 0) {
+  if (_mm512_cmpge_epu8_mask(_mm512_max_epu8(bytes, window.before2), Bytes(0xE0)) == 0) {
     // One- and two-byte sequences, none from before running in longer: a continuation byte
     // just after each lead and only there, and no lead C0 or C1, looked for one byte back, so
     // that one ending the window before is caught too.
     const __mmask64 after_lead = _mm512_cmpge_epu8_mask(previous, Bytes(0xC0));
     const __mmask64 overlong =
         _mm512_cmpeq_epi8_mask(_mm512_and_si512(previous, Bytes(0xFE)), Bytes(0xC0));
-    const __mmask64 ends = Ends(window, inside, cut);
+    const uint64_t ends = Ends(window, cont, inside, cut);
     if (_kortestz_mask64_u8(_kxor_mask64(cont, after_lead), overlong) == 0 || cut) {
       return Refusal::kOther;
     }
@@ -264,14 +267,14 @@ QEL_AVX512_INLINE Refusal PutWindow(const Window& window, __mmask64 inside,
     return Refusal::kNone;
   }
   const __m512i refused = Refused(window);
-  const __mmask64 ends = Ends(window, inside, cut);
+  const uint64_t ends = Ends(window, cont, inside, cut);
   if (_mm512_test_epi8_mask(refused, refused) != 0 || cut) return Refusal::kOther;
   // The high bytes of the units: four bits of the byte before where this is a continuation byte,
   // and four of the one before that where both are.
   const __m512i high = _mm512_maskz_mov_epi8(
       cont, _mm512_ternarylogic_epi32(_mm512_srli_epi16(previous, 2),
                                       _mm512_maskz_mov_epi8(ContinuationBytes(previous),
-                                                            _mm512_slli_epi16(window.before[1], 4)),
+                                                            _mm512_slli_epi16(window.before2, 4)),
                                       Bytes(0x0F), 0xE4));
   const __m512i low = LowBytes(window, cont);
   // U+FEFF and U+FFFE, and with them the rare U+FEFE: their bytes AND to FE.
@@ -282,21 +285,24 @@ QEL_AVX512_INLINE Refusal PutWindow(const Window& window, __mmask64 inside,
   return Refusal::kNone;
 }
 
-// The bytes one, two and three places before each of the window at `at`, of which `rest` are
-// the text's: loaded where three bytes come before it, else moved within the window, with zeros
-// before it. Either way the lanes just past the text hold its last bytes.
-QEL_AVX512_INLINE void LoadBefore(const uint8_t* at, uint32_t position, uint32_t rest,
-                                  Window& window) noexcept {
-  if (position >= 3) {
-    for (uint32_t back = 1; back <= 3; ++back) {
-      window.before[back - 1] = _mm512_maskz_loadu_epi8(FirstBits(rest + back), at - back);
-    }
-    return;
-  }
-  for (uint32_t back = 1; back <= 3; ++back) {
-    window.before[back - 1] = _mm512_maskz_permutexvar_epi8(
-        ~uint64_t{0} << back, Indexes(kIndexes.before[back - 1]), window.bytes);
-  }
+// The bytes `back` places before each of the window at `position`, zeros before the text.
+QEL_AVX512_INLINE __m512i LoadBefore(const uint8_t* source, uint32_t position,
+                                     uint32_t back) noexcept {
+  if (position >= back) return _mm512_loadu_si512(source + position - back);
+  return _mm512_maskz_loadu_epi8(~FirstBits(back - position), source + position - back);
+}
+
+// The window of 64 bytes at `position`, the text holding more after them.
+QEL_AVX512_INLINE Window LoadWindow(const uint8_t* source, uint32_t position) noexcept {
+  return {_mm512_loadu_si512(source + position), LoadBefore(source, position, 1),
+          LoadBefore(source, position, 2), LoadBefore(source, position, 3),
+          static_cast<int8_t>(source[position + 64]) >= -64};
+}
+
+// Bit i set where byte i of the 32 at `at` is not ASCII.
+QEL_AVX512_INLINE uint32_t Mask256(const uint8_t* at) noexcept {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))));
 }
 
 // Where the AVX2 kernel's `convert` took the `rest` bytes from `position` on, its units at `out`.
@@ -308,6 +314,15 @@ QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t 
   const uint32_t stop = StopOf(done);
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done),
                          stop == 0 ? 0 : position + stop);
+}
+
+// The start of the sequence that holds the byte at `position`; `whole` as for ConvertRefused.
+inline uint32_t SequenceStart(const uint8_t* source, uint32_t position, bool whole) noexcept {
+  uint32_t start = position;
+  if (!whole) {
+    while (start > 0 && position - start < 3 && (source[start] & 0xC0) == 0x80) --start;
+  }
+  return start;
 }
 
 // Where a conversion stands after a window the vector code refused.
@@ -325,10 +340,7 @@ struct Resumed {
                                                     uint32_t position, uint32_t end, bool whole,
                                                     Refusal refusal, uint16_t* out,
                                                     uint16_t* target) noexcept {
-  uint32_t start = position;
-  if (!whole) {
-    while (start > 0 && position - start < 3 && (source[start] & 0xC0) == 0x80) --start;
-  }
+  const uint32_t start = SequenceStart(source, position, whole);
   if (refusal == Refusal::kOther) {
     return {ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, start, length - start, out, target), 0,
             out, true};
@@ -340,21 +352,57 @@ struct Resumed {
   return {0, stepped.position, stepped.out, false};
 }
 
+// Converts `stretch` bytes or the rest, fewer where needed to end before a sequence start, from
+// the window at `position`, which holds no ASCII and no two-byte lead, by the AVX2 kernel's
+// chunks: they take runs of three-byte sequences 48 bytes at a time, which on processors that
+// split 512-bit work in two costs less than windows. `whole` as for ConvertRefused.
+[[gnu::noinline]] Resumed ConvertByAvx2Chunks(const uint8_t* source, uint32_t length,
+                                              uint32_t position, uint32_t stretch, bool whole,
+                                              uint16_t* out, uint16_t* target) noexcept {
+  const uint32_t start = SequenceStart(source, position, whole);
+  uint32_t end = length - start > stretch ? start + stretch : length;
+  while (end < length && (source[end] & 0xC0) == 0x80) --end;
+  // Its terminator lies where the units after it go.
+  const Utf8Outcome done = avx2::ConvertChunks(source + start, end - start, out);
+  if (StopOf(done) != 0) {
+    return {
+        MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done), start + StopOf(done)),
+        0, out, true};
+  }
+  if (end == length) {
+    return {MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done), 0), 0, out, true};
+  }
+  return {0, end, out + UnitsOf(done), false};
+}
+
 // Converts the last bytes, 1 to 64 from `position` on, not all ASCII, with `out` the unit there;
-// `whole` as for ConvertRefused. Loads them anew: a register passed would make the caller align
-// its stack.
+// `whole` as for ConvertRefused. A short text is loaded under a mask and the bytes before each
+// moved within it; a longer one's last 64 bytes are loaded whole, the bytes before them already
+// converted left out, which costs less than loads under masks.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLastWindow(const uint8_t* source, uint32_t length,
                                                            uint32_t position, bool whole,
                                                            uint16_t* out,
                                                            uint16_t* target) noexcept {
-  const uint8_t* at = source + position;
-  const uint32_t rest = length - position;
-  const __mmask64 inside = FirstBits(rest);
   Window window;
-  window.bytes = _mm512_maskz_loadu_epi8(inside, at);
-  LoadBefore(at, position, rest, window);
-  window.after =
-      _mm512_maskz_permutexvar_epi8(~uint64_t{0} >> 1, Indexes(kIndexes.after), window.bytes);
+  uint64_t inside = 0;
+  if (length <= 64) {
+    inside = FirstBits(length);
+    window.bytes = _mm512_maskz_loadu_epi8(inside, source);
+    window.before1 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{1}, Indexes(kIndexes.before[0]), window.bytes);
+    window.before2 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{3}, Indexes(kIndexes.before[1]), window.bytes);
+    window.before3 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{7}, Indexes(kIndexes.before[2]), window.bytes);
+  } else {
+    const uint32_t start = length - 64;
+    inside = ~FirstBits(position - start);
+    window.bytes = _mm512_loadu_si512(source + start);
+    window.before1 = LoadBefore(source, start, 1);
+    window.before2 = LoadBefore(source, start, 2);
+    window.before3 = LoadBefore(source, start, 3);
+  }
+  window.starts_after = true;
   const Refusal refusal = PutWindow(window, inside, out);
   if (refusal != Refusal::kNone) {
     const Resumed resumed =
@@ -366,21 +414,32 @@ struct Resumed {
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-// Converts the last bytes, 1 to 64 from `position` on, with `out` the unit there: ASCII widened
-// under a mask, the others as the last window.
+// Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator.
+QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, uint16_t* out,
+                                           const uint16_t* target) noexcept {
+  avx2::WidenShort(at, count, out);
+  out[count] = 0;
+  return MakeUtf8Outcome(static_cast<uint32_t>(out + count - target), 0);
+}
+
+// Converts the last bytes, 1 to 64 from `position` on, of a text of more than 64, with `out` the
+// unit there. Their high bits are read from the text's last 64 bytes by 256-bit loads: on
+// processors that split 512-bit work in two, a text's last bytes in AVX2 code take less time than
+// under masks, and ASCII is widened, four or fewer bytes not ASCII from a sequence start go to the
+// AVX2 kernel's short texts, and only the others to the last window.
 QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
                                           bool whole, uint16_t* out, uint16_t* target) noexcept {
   const uint32_t rest = length - position;
-  const __mmask64 inside = FirstBits(rest);
-  const __m512i bytes = _mm512_maskz_loadu_epi8(inside, source + position);
-  if (_mm512_movepi8_mask(bytes) != 0) {
-    return ConvertLastWindow(source, length, position, whole, out, target);
+  const uint8_t* end = source + length;
+  const uint64_t high = (Mask256(end - 64) | (uint64_t{Mask256(end - 32)} << 32)) >> (64 - rest);
+  if (high == 0) return PutLastAscii(source + position, rest, out, target);
+  if (whole && Count(high) <= 4) {
+    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
   }
-  WidenMasked(bytes, inside, out);
-  out += rest;
-  *out = 0;
-  return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  return ConvertLastWindow(source, length, position, whole, out, target);
 }
+
+constexpr uint32_t kFirstAvx2Stretch = 256;
 
 // Converts more than 64 bytes, a window at a time, then the last ones.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLong(const uint8_t* source, uint32_t length,
@@ -390,12 +449,13 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
   // Whether the units of every byte before `position` are written: not where a sequence runs on
   // into the window there. A window after one whose last sequence runs on is no ASCII.
   bool whole = true;
+  // How many bytes the AVX2 kernel's chunks take next for three-byte sequences.
+  uint32_t stretch = kFirstAvx2Stretch;
   while (length - position > 64) {
     const uint8_t* at = source + position;
-    Window window;
-    window.bytes = _mm512_loadu_si512(at);
-    if (_mm512_movepi8_mask(window.bytes) == 0) {
-      Widen64(window.bytes, out);
+    const __m512i bytes = _mm512_loadu_si512(at);
+    if (_mm512_movepi8_mask(bytes) == 0) {
+      Widen64(bytes, out);
       // In a long run, once to where the stores cross no cache line.
       const uint32_t head = length - position >= 256 ? UnitsToAlignment(out) : 0;
       const uint32_t advance = head == 0 ? 64 : head;
@@ -404,9 +464,20 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
       whole = true;
       continue;
     }
-    LoadBefore(at, position, 64, window);
-    window.after = _mm512_loadu_si512(at + 1);
-    const Refusal refusal = PutWindow(window, ~uint64_t{0}, out);
+    if (_mm512_movepi8_mask(bytes) == ~uint64_t{0} &&
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0) {
+      const Resumed resumed =
+          ConvertByAvx2Chunks(source, length, position, stretch, whole, out, target);
+      if (resumed.ended) return resumed.done;
+      position = resumed.position;
+      out = resumed.out;
+      whole = true;
+      // Longer each time in a long run of them, from a short one in mixed text.
+      stretch = stretch < (uint32_t{1} << 30) ? 2 * stretch : stretch;
+      continue;
+    }
+    stretch = kFirstAvx2Stretch;
+    const Refusal refusal = PutWindow(LoadWindow(source, position), ~uint64_t{0}, out);
     if (refusal != Refusal::kNone) {
       const Resumed resumed =
           ConvertRefused(source, length, position, position + 64, whole, refusal, out, target);
@@ -427,7 +498,13 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
   if (length > 64) return ConvertLong(source, length, target);
-  return ConvertLast(source, length, 0, true, target, target);
+  if (length >= 32) {
+    const uint64_t high =
+        Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
+    if (high == 0) return PutLastAscii(source, length, target, target);
+    if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+  }
+  return avx2::Utf8ToUtf16(source, length, target);
 }
 
 }  // namespace qel::avx512
