@@ -417,7 +417,8 @@ struct Resumed {
 // Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator.
 QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, uint16_t* out,
                                            const uint16_t* target) noexcept {
-  avx2::WidenShort(at, count, out);
+  const __mmask64 inside = FirstBits(count);
+  WidenMasked(_mm512_maskz_loadu_epi8(inside, at), inside, out);
   out[count] = 0;
   return MakeUtf8Outcome(static_cast<uint32_t>(out + count - target), 0);
 }
@@ -451,16 +452,30 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
   bool whole = true;
   // How many bytes the AVX2 kernel's chunks take next for three-byte sequences.
   uint32_t stretch = kFirstAvx2Stretch;
+  // In a long text that starts with ASCII, once to where the stores cross no cache line.
+  if (length >= 256 && _mm512_movepi8_mask(_mm512_loadu_si512(source)) == 0) {
+    Widen64(source, out);
+    const uint32_t head = UnitsToAlignment(out);
+    position = head == 0 ? 64 : head;
+    out += position;
+  }
   while (length - position > 64) {
     const uint8_t* at = source + position;
+    // ASCII 128 bytes a step, for fewer branches.
+    if (length - position > 128 && _mm512_movepi8_mask(_mm512_or_si512(
+                                       _mm512_loadu_si512(at), _mm512_loadu_si512(at + 64))) == 0) {
+      Widen64(at, out);
+      Widen64(at + 64, out + 64);
+      position += 128;
+      out += 128;
+      whole = true;
+      continue;
+    }
     const __m512i bytes = _mm512_loadu_si512(at);
     if (_mm512_movepi8_mask(bytes) == 0) {
-      Widen64(bytes, out);
-      // In a long run, once to where the stores cross no cache line.
-      const uint32_t head = length - position >= 256 ? UnitsToAlignment(out) : 0;
-      const uint32_t advance = head == 0 ? 64 : head;
-      position += advance;
-      out += advance;
+      Widen64(at, out);
+      position += 64;
+      out += 64;
       whole = true;
       continue;
     }
