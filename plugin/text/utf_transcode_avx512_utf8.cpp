@@ -518,8 +518,15 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
         Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
     if (high == 0) return PutLastAscii(source, length, target, target);
     if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+    return avx2::Utf8ToUtf16(source, length, target);
   }
-  return avx2::Utf8ToUtf16(source, length, target);
+  // Fewer than 32 bytes: loaded under a mask, ASCII widened and stored under it.
+  const auto inside = static_cast<__mmask32>(FirstBits(length));
+  const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
+  if (_mm256_movemask_epi8(bytes) != 0) return avx2::Utf8ToUtf16(source, length, target);
+  _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
+  target[length] = 0;
+  return MakeUtf8Outcome(length, 0);
 }
 
 }  // namespace qel::avx512
