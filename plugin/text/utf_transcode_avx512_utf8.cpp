@@ -1,11 +1,13 @@
-// The AVX-512 kernel's UTF-8, 64 bytes a window, the last 64 or fewer of a text loaded and stored
-// under a mask, so that they need neither a scalar tail nor a read past either end. A window of
-// ASCII is widened. Any other is checked at every byte at once, by table look-ups on the nibbles
-// of each byte and the one before it, as the AVX2 kernel checks its chunks; the unit of the
+// The AVX-512 kernel's UTF-8, 64 bytes a window. ASCII is widened, 128 bytes a step in long runs.
+// Any other window is checked at every byte at once, by table look-ups on the nibbles of each
+// byte and the one before it as the AVX2 kernel checks its chunks, or where it holds no byte from
+// E0 on by comparing its continuation bytes with the places after its leads; the unit of the
 // sequence that would end at each byte is computed from the byte and the two before it, and the
-// units at sequence ends, which the byte after each tells, are compressed in the register, then
-// stored under a mask. A window with a four-byte sequence or a fault hands the rest of the text
-// to the AVX2 kernel, one with a unit that may be U+FEFF or U+FFFE goes to the steps.
+// units at sequence ends, where the byte after is no continuation byte, are compressed in the
+// register, then stored under a mask. A window with a four-byte sequence or a fault hands the rest
+// of the text to the AVX2 kernel, one with a unit that may be U+FEFF or U+FFFE goes to the steps,
+// and one of three-byte sequences alone hands a stretch to the AVX2 kernel's chunks. A short text,
+// and a long one's last bytes, go the AVX2 kernel's way where that costs less (ConvertLast).
 
 // GCC 12's AVX-512 intrinsics pass an undefined register as the source of lanes they never keep,
 // which its flow analysis takes for a use of an uninitialised value.
@@ -414,7 +416,8 @@ struct Resumed {
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-// Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator.
+// Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator: loaded and
+// stored under a mask, so that no branch depends on the count.
 QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, uint16_t* out,
                                            const uint16_t* target) noexcept {
   const __mmask64 inside = FirstBits(count);
@@ -424,10 +427,10 @@ QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, ui
 }
 
 // Converts the last bytes, 1 to 64 from `position` on, of a text of more than 64, with `out` the
-// unit there. Their high bits are read from the text's last 64 bytes by 256-bit loads: on
-// processors that split 512-bit work in two, a text's last bytes in AVX2 code take less time than
-// under masks, and ASCII is widened, four or fewer bytes not ASCII from a sequence start go to the
-// AVX2 kernel's short texts, and only the others to the last window.
+// unit there. Their high bits are read from the text's last 64 bytes by two 256-bit loads, which
+// cost less than a load under a mask; ASCII is widened, four or fewer bytes not ASCII from a
+// sequence start go to the AVX2 kernel's short texts, whose few loads and stores take less time
+// than a window's compresses, and only the others to the last window.
 QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
                                           bool whole, uint16_t* out, uint16_t* target) noexcept {
   const uint32_t rest = length - position;
@@ -510,6 +513,8 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
 
 }  // namespace
 
+// Texts of 64 bytes or fewer: ASCII widened here, dense texts of 32 or more as one window, the
+// others by the AVX2 kernel's short texts.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
   if (length > 64) return ConvertLong(source, length, target);
