@@ -508,6 +508,11 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
     whole = false;
     position += 64;
   }
+  // Steps over a refused window may end at the text's end.
+  if (position == length) {
+    *out = 0;
+    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  }
   return ConvertLast(source, length, position, whole, out, target);
 }
 
