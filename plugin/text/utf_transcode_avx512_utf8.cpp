@@ -445,6 +445,10 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
 
 constexpr uint32_t kFirstAvx2Stretch = 256;
 
+// From how many bytes on a text that starts with ASCII has its stores aligned: below, the window
+// it costs takes longer than the stores that cross a cache line.
+constexpr uint32_t kAlignFrom = 1024;
+
 // Converts more than 64 bytes, a window at a time, then the last ones.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLong(const uint8_t* source, uint32_t length,
                                                      uint16_t* target) noexcept {
@@ -518,25 +522,46 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
 
 }  // namespace
 
-// Texts of 64 bytes or fewer: ASCII widened here, dense texts of 32 or more as one window, the
-// others by the AVX2 kernel's short texts.
+// Texts of 128 bytes or fewer that are ASCII are widened here, under masks, so that no branch
+// depends on their length; of the others of 64 or fewer, the dense ones go as one window, the
+// rest to the AVX2 kernel's short texts.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
-  if (length > 64) return ConvertLong(source, length, target);
-  if (length >= 32) {
-    const uint64_t high =
-        Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
-    if (high == 0) return PutLastAscii(source, length, target, target);
-    if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
-    return avx2::Utf8ToUtf16(source, length, target);
+  if (length > 128) return ConvertLong(source, length, target);
+  if (length > 64) {
+    const __mmask64 inside = FirstBits(length - 64);
+    const __m512i last = _mm512_maskz_loadu_epi8(inside, source + 64);
+    if (_mm512_movepi8_mask(_mm512_or_si512(_mm512_loadu_si512(source), last)) != 0) {
+      return ConvertLong(source, length, target);
+    }
+    Widen64(source, target);
+    WidenMasked(last, inside, target + 64);
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
   }
-  // Fewer than 32 bytes: loaded under a mask, ASCII widened and stored under it.
-  const auto inside = static_cast<__mmask32>(FirstBits(length));
-  const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
-  if (_mm256_movemask_epi8(bytes) != 0) return avx2::Utf8ToUtf16(source, length, target);
-  _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
-  target[length] = 0;
-  return MakeUtf8Outcome(length, 0);
+  if (length < 32) {
+    // A 256-bit load under a mask: a 512-bit one costs more before the AVX2 kernel's code.
+    const auto inside = static_cast<__mmask32>(FirstBits(length));
+    const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+    if (high != 0) {
+      if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+      return avx2::Utf8ToUtf16(source, length, target);
+    }
+    _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
+  }
+  const __mmask64 inside = FirstBits(length);
+  const __m512i bytes = _mm512_maskz_loadu_epi8(inside, source);
+  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
+  if (high == 0) {
+    WidenMasked(bytes, inside, target);
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
+  }
+  if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+  return avx2::Utf8ToUtf16(source, length, target);
 }
 
 }  // namespace qel::avx512
