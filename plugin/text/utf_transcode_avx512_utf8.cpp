@@ -552,11 +552,11 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
-  const __mmask64 inside = FirstBits(length);
-  const __m512i bytes = _mm512_maskz_loadu_epi8(inside, source);
-  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
+  // From 32 bytes on, two 256-bit loads and four overlapping stores, none of them under a mask.
+  const uint64_t high =
+      Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
   if (high == 0) {
-    WidenMasked(bytes, inside, target);
+    avx2::WidenShort(source, length, target);
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
