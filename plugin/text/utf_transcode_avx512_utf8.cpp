@@ -460,7 +460,7 @@ constexpr uint32_t kAlignFrom = 1024;
   // How many bytes the AVX2 kernel's chunks take next for three-byte sequences.
   uint32_t stretch = kFirstAvx2Stretch;
   // In a long text that starts with ASCII, once to where the stores cross no cache line.
-  if (length >= 256 && _mm512_movepi8_mask(_mm512_loadu_si512(source)) == 0) {
+  if (length >= kAlignFrom && _mm512_movepi8_mask(_mm512_loadu_si512(source)) == 0) {
     Widen64(source, out);
     const uint32_t head = UnitsToAlignment(out);
     position = head == 0 ? 64 : head;
