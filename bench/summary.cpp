@@ -71,7 +71,7 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
       "A ratio is our speed over the peer's: above 1, ours is faster. AVX2 and AVX-512 are ours\n"
       "with that kernel forced, where this processor runs it; 512/2 is the AVX-512 kernel's\n"
       "speed over the AVX2 kernel's.\n\n");
-  std::printf("%-34s %-7s", "input", "unit");
+  std::printf("%-36s %-7s", "input", "unit");
   for (const char* title : kPeerTitles) std::printf(" %9s", title);
   for (int peer = kLlvm; peer < kAvx2Kernel; ++peer) {
     const std::string title = std::string("ours/") + kPeerTitles[peer];
@@ -83,7 +83,7 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
                      [](double ns) { return ns > 0; })) {
       continue;  // filtered out, or failed
     }
-    std::printf("%-34s %-7s", row.label.c_str(), row.per_call ? "ns/call" : "GB/s");
+    std::printf("%-36s %-7s", row.label.c_str(), row.per_call ? "ns/call" : "GB/s");
     for (int peer = 0; peer < kPeerCount; ++peer) {
       const Peer p = static_cast<Peer>(peer);
       if (row.has[p] && row.median_ns[p] > 0) {

@@ -29,9 +29,12 @@ struct Settings {
   size_t text_bytes = size_t{1} << 20;
   int repetitions = 9;
   double min_seconds = 0.1;  // per repetition
+  // Put before the size of the rows of `text_bytes`, which --tiny shrinks to that of a row of
+  // fixed size, so that the two are told apart.
+  const char* size_prefix = "";
 };
 
-constexpr Settings kTiny = {4096, 1, 1e-4};
+constexpr Settings kTiny = {4096, 1, 1e-4, "tiny "};
 
 void PrintHelp() {
   std::printf("qel_bench [--tiny] [Google Benchmark flags]\n");
@@ -266,7 +269,7 @@ int Run(int argc, char** argv) {
   }
 
   const size_t n = settings.text_bytes;
-  const std::string size = SizeLabel(n);
+  const std::string size = settings.size_prefix + SizeLabel(n);
   const size_t small = 4 << 10;
   const size_t cached = 64 << 10;
   const std::vector<Utf8Input> texts = {

@@ -58,10 +58,14 @@ QEL_AVX512_INLINE void WidenMasked(__m512i bytes, uint64_t inside, uint16_t* uni
                            _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
 }
 
-// Zero-extends 64 bytes to `units`.
-QEL_AVX512_INLINE void Widen64(__m512i bytes, uint16_t* units) noexcept {
-  _mm512_storeu_si512(units, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
-  _mm512_storeu_si512(units + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+// Zero-extends the 64 bytes at `bytes` to `units`, each half loaded anew: a widening load costs
+// less than taking the upper half of a register.
+QEL_AVX512_INLINE void Widen64(const uint8_t* bytes, uint16_t* units) noexcept {
+  _mm512_storeu_si512(
+      units, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))));
+  _mm512_storeu_si512(
+      units + 32,
+      _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))));
 }
 
 }  // namespace qel::avx512

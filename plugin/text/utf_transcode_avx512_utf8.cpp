@@ -1,11 +1,13 @@
-// The AVX-512 kernel's UTF-8. ASCII goes 64 bytes a block, the last 64 or fewer of a longer text
-// loaded and stored under a mask, so that they need neither a scalar tail nor a read past the end.
-// A block of 32 to 64 bytes with more than four not ASCII, a text's last, is checked whole by
-// masks of its leads and continuation bytes where it holds one- to three-byte sequences, the unit
-// of the sequence that would end at each byte is computed from the byte and the two before it,
-// and the units at sequence ends are compressed in the register, then stored under a mask; such a
-// block with a four-byte sequence or a fault goes to the steps. The AVX2 kernel takes the rest:
-// its chunks from the first block of a longer text that is not ASCII, its short texts the others.
+// The AVX-512 kernel's UTF-8, 64 bytes a window. ASCII is widened, 128 bytes a step in long runs.
+// Any other window is checked at every byte at once, by table look-ups on the nibbles of each
+// byte and the one before it as the AVX2 kernel checks its chunks, or where it holds no byte from
+// E0 on by comparing its continuation bytes with the places after its leads; the unit of the
+// sequence that would end at each byte is computed from the byte and the two before it, and the
+// units at sequence ends, where the byte after is no continuation byte, are compressed in the
+// register, then stored under a mask. A window with a four-byte sequence or a fault hands the rest
+// of the text to the AVX2 kernel, one with a unit that may be U+FEFF or U+FFFE goes to the steps,
+// and one of three-byte sequences alone hands a stretch to the AVX2 kernel's chunks. A short text,
+// and a long one's last bytes, go the AVX2 kernel's way where that costs less (ConvertLast).
 
 // GCC 12's AVX-512 intrinsics pass an undefined register as the source of lanes they never keep,
 // which its flow analysis takes for a use of an uninitialised value.
@@ -20,6 +22,7 @@
 #include <cstdint>
 
 #include "text/utf_transcode_avx2.h"
+#include "text/utf_transcode_avx2_chunk_look.h"
 #include "text/utf_transcode_avx512.h"
 #include "text/utf_transcode_avx512_blocks.h"
 #include "text/utf_transcode_kernels.h"
@@ -28,22 +31,20 @@
 namespace qel::avx512 {
 namespace {
 
-// Byte indexes for the permutes: the byte before, two before and after each, clamped at the
-// block's ends; and the low and the high bytes of units 0-31 and 32-63 interleaved.
-struct BlockIndexes {
-  uint8_t before[64];
-  uint8_t two_before[64];
-  uint8_t after[64];
+// Byte indexes for the permutes: the byte one, two and three places before each, and the low and
+// the high bytes of units 0-31 and 32-63 interleaved.
+struct WindowIndexes {
+  uint8_t before[3][64];
   uint8_t units_0_31[64];
   uint8_t units_32_63[64];
 };
 
-constexpr BlockIndexes MakeBlockIndexes() {
-  BlockIndexes indexes{};
+constexpr WindowIndexes MakeWindowIndexes() {
+  WindowIndexes indexes{};
   for (size_t i = 0; i < 64; ++i) {
-    indexes.before[i] = static_cast<uint8_t>(i >= 1 ? i - 1 : 0);
-    indexes.two_before[i] = static_cast<uint8_t>(i >= 2 ? i - 2 : 0);
-    indexes.after[i] = static_cast<uint8_t>(i < 63 ? i + 1 : 63);
+    for (size_t back = 1; back <= 3; ++back) {
+      indexes.before[back - 1][i] = static_cast<uint8_t>(i >= back ? i - back : 0);
+    }
     // Bit 6 of an index picks the second register, the high bytes.
     const size_t unit = i / 2;
     const size_t high = (i % 2) * 64;
@@ -53,87 +54,251 @@ constexpr BlockIndexes MakeBlockIndexes() {
   return indexes;
 }
 
-alignas(64) constexpr BlockIndexes kIndexes = MakeBlockIndexes();
+alignas(64) constexpr WindowIndexes kIndexes = MakeWindowIndexes();
 
 QEL_AVX512_INLINE __m512i Indexes(const uint8_t (&row)[64]) noexcept {
   return _mm512_load_si512(row);
 }
 
-// Converts the sequences that start before byte `end` of `bytes`, the block at the cursor, when
-// each is well-formed, one to three bytes long and ends before `end`; false, writing nothing,
-// otherwise. `cont` marks the block's continuation bytes.
-QEL_AVX512_INLINE bool PutBlock(__m512i bytes, __mmask64 cont, uint32_t end,
-                                uint16_t*& out) noexcept {
-  const __mmask64 inside = FirstBits(end);
-  const __mmask64 leads2 =
-      _mm512_mask_cmpeq_epi8_mask(inside, _mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0));
-  const __mmask64 leads3 =
-      _mm512_mask_cmpeq_epi8_mask(inside, _mm512_and_si512(bytes, Bytes(0xF0)), Bytes(0xE0));
-  // The continuation bytes the leads announce must be those inside, and none at `end` or past
-  // the block.
-  const __mmask64 announced =
-      _kor_mask64(_kshiftli_mask64(_kor_mask64(leads2, leads3), 1), _kshiftli_mask64(leads3, 2));
-  const __mmask64 past_block =
-      _kor_mask64(_kshiftri_mask64(leads2, 63), _kshiftri_mask64(leads3, 62));
-  // C0 and C1 start only overlong forms; from F0 on, four-byte sequences and bytes never used.
-  const __mmask64 bad_leads = _kor_mask64(_mm512_mask_cmplt_epu8_mask(leads2, bytes, Bytes(0xC2)),
-                                          _mm512_mask_cmpge_epu8_mask(inside, bytes, Bytes(0xF0)));
-  // E0 then below A0 is overlong, ED then above 9F a surrogate.
-  const __m512i after = _mm512_permutexvar_epi8(Indexes(kIndexes.after), bytes);
-  const __mmask64 bad_seconds =
-      _kor_mask64(_mm512_mask_cmplt_epu8_mask(
-                      _mm512_mask_cmpeq_epi8_mask(leads3, bytes, Bytes(0xE0)), after, Bytes(0xA0)),
-                  _mm512_mask_cmpgt_epu8_mask(
-                      _mm512_mask_cmpeq_epi8_mask(leads3, bytes, Bytes(0xED)), after, Bytes(0x9F)));
-  const __mmask64 bad =
-      _kor_mask64(_kor_mask64(_kxor_mask64(announced, _kand_mask64(cont, inside)), past_block),
-                  _kor_mask64(bad_leads, bad_seconds));
-  if (_kortestz_mask64_u8(bad, bad) == 0) return false;
-  // The unit of the sequence ending at each byte: its low six or seven bits, six or five of the
-  // byte before where this is a continuation byte, four of the one before that where both are.
-  const __mmask64 cont_before = _kshiftli_mask64(cont, 1);
-  const __m512i before = _mm512_permutexvar_epi8(Indexes(kIndexes.before), bytes);
-  const __m512i two_before = _mm512_permutexvar_epi8(Indexes(kIndexes.two_before), bytes);
-  const __m512i middle = _mm512_maskz_mov_epi8(
-      cont,
-      _mm512_and_si512(before, _mm512_mask_blend_epi8(cont_before, Bytes(0x1F), Bytes(0x3F))));
-  const __m512i top = _mm512_maskz_mov_epi8(_kand_mask64(cont, cont_before),
-                                            _mm512_and_si512(two_before, Bytes(0x0F)));
-  // The shifts work on 16-bit lanes: the masks keep the bits that stay within each byte.
-  const __m512i low = _mm512_ternarylogic_epi32(_mm512_and_si512(bytes, Bytes(0x7F)),
-                                                _mm512_slli_epi16(middle, 6), Bytes(0xC0), 0xF8);
-  const __m512i high = _mm512_ternarylogic_epi32(_mm512_slli_epi16(top, 4),
-                                                 _mm512_srli_epi16(middle, 2), Bytes(0x0F), 0xF8);
-  // U+FEFF and U+FFFE are dropped.
-  const __mmask64 marks = _kor_mask64(
-      _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(high, Bytes(0xFE)), low, Bytes(0xFF)),
-      _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(high, Bytes(0xFF)), low, Bytes(0xFE)));
-  // A sequence ends before each start and at `end`, itself a start or the end of the input.
-  const __mmask64 ends =
-      _kor_mask64(_kshiftri_mask64(_knot_mask64(cont), 1), _cvtu64_mask64(uint64_t{1} << 63));
-  const __mmask64 keep = _kandn_mask64(marks, _kand_mask64(ends, inside));
-  const auto keep_0_31 = static_cast<__mmask32>(keep);
-  const auto keep_32_63 = static_cast<__mmask32>(_kshiftri_mask64(keep, 32));
-  const __m512i units_0_31 = _mm512_permutex2var_epi8(low, Indexes(kIndexes.units_0_31), high);
-  const __m512i units_32_63 = _mm512_permutex2var_epi8(low, Indexes(kIndexes.units_32_63), high);
-  // Compressed in the register, then stored: a compress straight to memory is slow on some.
-  const uint32_t count_0_31 = Count(keep_0_31);
-  StoreFirstUnits(out, _mm512_maskz_compress_epi16(keep_0_31, units_0_31), count_0_31);
-  out += count_0_31;
-  const uint32_t count_32_63 = Count(keep_32_63);
-  StoreFirstUnits(out, _mm512_maskz_compress_epi16(keep_32_63, units_32_63), count_32_63);
-  out += count_32_63;
-  return true;
-}
-
-QEL_AVX512_INLINE __mmask64 ContinuationBytes(__m512i bytes) noexcept {
-  return _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xC0)), Bytes(0x80));
-}
+// Per byte of a window, where its last sequence runs on past it: from E0 on in the byte before
+// the last, from C0 on in the last.
+alignas(64) constexpr uint8_t kOpenEnd[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xC0,
+};
 
 // How many units from `out` on end just before a 64-byte boundary: stores that cross no cache
 // line are faster.
 inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
   return static_cast<uint32_t>((64 - (reinterpret_cast<uintptr_t>(out) & 63)) & 63) / 2;
+}
+
+// A window and the bytes around each of its bytes.
+struct Window {
+  __m512i bytes;
+  __m512i before1;    // one place back
+  __m512i before2;    // two places back
+  __m512i before3;    // three places back
+  bool starts_after;  // the byte after the window is no continuation byte, or there is none
+};
+
+// The AVX2 kernel's look-up tables of faults by nibble (utf_transcode_avx2_chunk_look.h), each
+// row four times over for the four 128-bit lanes: by the high and the low nibble of the byte
+// before, and by the high nibble of the byte.
+struct FaultTables {
+  uint8_t by_high_before[64];
+  uint8_t by_low_before[64];
+  uint8_t by_high[64];
+};
+
+constexpr FaultTables MakeFaultTables() {
+  using avx2::kFourThen8;
+  using avx2::kFourThen9;
+  using avx2::kOverlong2;
+  using avx2::kOverlong3;
+  using avx2::kSurrogate;
+  using avx2::kTooLong;
+  using avx2::kTooShort;
+  using avx2::kTwoConts;
+  constexpr uint8_t kAscii = kTooLong;
+  constexpr uint8_t kAnyLow = kTooShort | kTooLong | kTwoConts;
+  constexpr uint8_t kFiveUp = kAnyLow | kFourThen8 | kFourThen9;
+  constexpr uint8_t kNotCont = kTooShort;
+  constexpr uint8_t kCont = kTooLong | kOverlong2 | kTwoConts;
+  constexpr uint8_t by_high_before[16] = {kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kAscii,
+                                          kTwoConts,
+                                          kTwoConts,
+                                          kTwoConts,
+                                          kTwoConts,
+                                          kTooShort | kOverlong2,
+                                          kTooShort,
+                                          kTooShort | kOverlong3 | kSurrogate,
+                                          kTooShort | kFourThen8 | kFourThen9};
+  constexpr uint8_t by_low_before[16] = {kAnyLow | kOverlong2 | kOverlong3 | kFourThen8,
+                                         kAnyLow | kOverlong2,
+                                         kAnyLow,
+                                         kAnyLow,
+                                         kAnyLow | kFourThen9,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp,
+                                         kFiveUp | kSurrogate,
+                                         kFiveUp,
+                                         kFiveUp};
+  constexpr uint8_t by_high[16] = {kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kCont | kOverlong3 | kFourThen8,
+                                   kCont | kOverlong3 | kFourThen9,
+                                   kCont | kSurrogate | kFourThen9,
+                                   kCont | kSurrogate | kFourThen9,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont,
+                                   kNotCont};
+  FaultTables tables{};
+  for (size_t i = 0; i < 64; ++i) {
+    tables.by_high_before[i] = by_high_before[i % 16];
+    tables.by_low_before[i] = by_low_before[i % 16];
+    tables.by_high[i] = by_high[i % 16];
+  }
+  return tables;
+}
+
+alignas(64) constexpr FaultTables kFaultTables = MakeFaultTables();
+
+// Per byte: nonzero where the sequences up to it are not well-formed, or where it is F0 or above,
+// which only the AVX2 kernel converts. As the AVX2 kernel's Faults, on 64 bytes.
+QEL_AVX512_INLINE __m512i Refused(const Window& window) noexcept {
+  const __m512i by_high_before = Indexes(kFaultTables.by_high_before);
+  const __m512i by_low_before = Indexes(kFaultTables.by_low_before);
+  const __m512i by_high = Indexes(kFaultTables.by_high);
+  const __m512i low_nibble = Bytes(0x0F);
+  const __m512i previous = window.before1;
+  const __m512i pair = _mm512_ternarylogic_epi32(
+      _mm512_shuffle_epi8(by_high_before,
+                          _mm512_and_si512(_mm512_srli_epi16(previous, 4), low_nibble)),
+      _mm512_shuffle_epi8(by_low_before, _mm512_and_si512(previous, low_nibble)),
+      _mm512_shuffle_epi8(by_high,
+                          _mm512_and_si512(_mm512_srli_epi16(window.bytes, 4), low_nibble)),
+      0x80);
+  // Bit 7 where an E0 to FF lead stands two back or an F0 to FF lead three back.
+  const __m512i must_continue =
+      _mm512_ternarylogic_epi32(_mm512_subs_epu8(window.before2, Bytes(0x60)),
+                                _mm512_subs_epu8(window.before3, Bytes(0x70)), Bytes(0x80), 0xA8);
+  return _mm512_ternarylogic_epi32(pair, must_continue, _mm512_subs_epu8(window.bytes, Bytes(0xEF)),
+                                   0xBE);
+}
+
+// Bytes 80 to BF are below C0 as signed numbers, and no others.
+QEL_AVX512_INLINE __mmask64 ContinuationBytes(__m512i bytes) noexcept {
+  return _mm512_cmplt_epi8_mask(bytes, Bytes(0xC0));
+}
+
+// Why a window's vector conversion wrote nothing.
+enum class Refusal {
+  kNone,   // it wrote the window's units
+  kMark,   // a unit that may be U+FEFF or U+FFFE: the steps convert the window
+  kOther,  // a fault or a four-byte sequence: the AVX2 kernel converts the rest of the text
+};
+
+// The window's bytes where `inside` is set that end a sequence, the byte after each being no
+// continuation byte, given `cont`, its continuation bytes; sets `cut` where the last sequence runs
+// on past the window but ends before the byte after it. In a window of a short text, the zeros
+// past the text show such a sequence as a fault.
+QEL_AVX512_INLINE uint64_t Ends(const Window& window, __mmask64 cont, uint64_t inside,
+                                bool& cut) noexcept {
+  const uint64_t starts = ~_cvtmask64_u64(cont);
+  const uint64_t ends = ((starts >> 1) | (uint64_t{window.starts_after} << 63)) & inside;
+  cut = (ends >> 63) != 0 && _mm512_mask_cmpge_epu8_mask(uint64_t{3} << 62, window.bytes,
+                                                         _mm512_load_si512(kOpenEnd)) != 0;
+  return ends;
+}
+
+// Writes the units whose low bytes are in `low` and high bytes in `high` at the bytes marked in
+// `ends`, and moves `out` past them. Compressed in the register, then stored: a compress straight
+// to memory is slow on some processors.
+QEL_AVX512_INLINE void PutUnits(__m512i low, __m512i high, __mmask64 ends,
+                                uint16_t*& out) noexcept {
+  const __m512i low_kept = _mm512_maskz_compress_epi8(ends, low);
+  const __m512i high_kept = _mm512_maskz_compress_epi8(ends, high);
+  const uint32_t count = Count(ends);
+  StoreFirstUnits(out, _mm512_permutex2var_epi8(low_kept, Indexes(kIndexes.units_0_31), high_kept),
+                  count);
+  if (count > 32) {
+    StoreFirstUnits(out + 32,
+                    _mm512_permutex2var_epi8(low_kept, Indexes(kIndexes.units_32_63), high_kept),
+                    count - 32);
+  }
+  out += count;
+}
+
+// The low bytes of the units of the sequences ending at each byte: its low six or seven bits, and
+// where it is a continuation byte, two of the byte before. The shift works on 16-bit lanes: the
+// constant keeps the bits that stay within each byte.
+QEL_AVX512_INLINE __m512i LowBytes(const Window& window, __mmask64 cont) noexcept {
+  return _mm512_mask_blend_epi8(
+      cont, window.bytes,
+      _mm512_ternarylogic_epi32(window.bytes, _mm512_slli_epi16(window.before1, 6), Bytes(0x3F),
+                                0xE4));
+}
+
+// Converts the window's sequences that end at a byte where `inside` is set, when each is
+// well-formed, one to three bytes long and not U+FEFF or U+FFFE, and the last is not cut short
+// (Ends); otherwise writes nothing and tells why.
+QEL_AVX512_INLINE Refusal PutWindow(const Window& window, uint64_t inside,
+                                    uint16_t*& out) noexcept {
+  const __m512i bytes = window.bytes;
+  const __m512i previous = window.before1;
+  const __mmask64 cont = ContinuationBytes(bytes);
+  bool cut = false;
+  if (_mm512_cmpge_epu8_mask(_mm512_max_epu8(bytes, window.before2), Bytes(0xE0)) == 0) {
+    // One- and two-byte sequences, none from before running in longer: a continuation byte
+    // just after each lead and only there, and no lead C0 or C1, looked for one byte back, so
+    // that one ending the window before is caught too.
+    const __mmask64 after_lead = _mm512_cmpge_epu8_mask(previous, Bytes(0xC0));
+    const __mmask64 overlong =
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(previous, Bytes(0xFE)), Bytes(0xC0));
+    const uint64_t ends = Ends(window, cont, inside, cut);
+    if (_kortestz_mask64_u8(_kxor_mask64(cont, after_lead), overlong) == 0 || cut) {
+      return Refusal::kOther;
+    }
+    // Two-byte sequences take five bits of the lead.
+    const __m512i high =
+        _mm512_maskz_mov_epi8(cont, _mm512_and_si512(_mm512_srli_epi16(previous, 2), Bytes(0x07)));
+    PutUnits(LowBytes(window, cont), high, ends, out);
+    return Refusal::kNone;
+  }
+  const __m512i refused = Refused(window);
+  const uint64_t ends = Ends(window, cont, inside, cut);
+  if (_mm512_test_epi8_mask(refused, refused) != 0 || cut) return Refusal::kOther;
+  // The high bytes of the units: four bits of the byte before where this is a continuation byte,
+  // and four of the one before that where both are.
+  const __m512i high = _mm512_maskz_mov_epi8(
+      cont, _mm512_ternarylogic_epi32(_mm512_srli_epi16(previous, 2),
+                                      _mm512_maskz_mov_epi8(ContinuationBytes(previous),
+                                                            _mm512_slli_epi16(window.before2, 4)),
+                                      Bytes(0x0F), 0xE4));
+  const __m512i low = LowBytes(window, cont);
+  // U+FEFF and U+FFFE, and with them the rare U+FEFE: their bytes AND to FE.
+  if (_mm512_mask_cmpeq_epi8_mask(ends, _mm512_and_si512(low, high), Bytes(0xFE)) != 0) {
+    return Refusal::kMark;
+  }
+  PutUnits(low, high, ends, out);
+  return Refusal::kNone;
+}
+
+// The bytes `back` places before each of the window at `position`, zeros before the text.
+QEL_AVX512_INLINE __m512i LoadBefore(const uint8_t* source, uint32_t position,
+                                     uint32_t back) noexcept {
+  if (position >= back) return _mm512_loadu_si512(source + position - back);
+  return _mm512_maskz_loadu_epi8(~FirstBits(back - position), source + position - back);
+}
+
+// The window of 64 bytes at `position`, the text holding more after them.
+QEL_AVX512_INLINE Window LoadWindow(const uint8_t* source, uint32_t position) noexcept {
+  return {_mm512_loadu_si512(source + position), LoadBefore(source, position, 1),
+          LoadBefore(source, position, 2), LoadBefore(source, position, 3),
+          static_cast<int8_t>(source[position + 64]) >= -64};
 }
 
 // Bit i set where byte i of the 32 at `at` is not ASCII.
@@ -153,78 +318,249 @@ QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t 
                          stop == 0 ? 0 : position + stop);
 }
 
-// Converts the last 32 to 64 bytes, from `position` on, where more than four are not ASCII: as
-// one masked block, or by the steps where it cannot. Loads them anew: a register passed would
-// make the caller align its stack.
-[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertDenseBlock(const uint8_t* source, uint32_t length,
-                                                           uint32_t position, uint16_t* out,
+// The start of the sequence that holds the byte at `position`; `whole` as for ConvertRefused.
+inline uint32_t SequenceStart(const uint8_t* source, uint32_t position, bool whole) noexcept {
+  uint32_t start = position;
+  if (!whole) {
+    while (start > 0 && position - start < 3 && (source[start] & 0xC0) == 0x80) --start;
+  }
+  return start;
+}
+
+// Where a conversion stands after a window the vector code refused.
+struct Resumed {
+  Utf8Outcome done;  // the outcome, where the conversion ended
+  uint32_t position;
+  uint16_t* out;
+  bool ended;
+};
+
+// Converts the window from `position` to `end` that the vector code refused for `refusal`, from
+// the start of the sequence that holds its first byte; `whole` where the units of every byte
+// before `position` are written, else those of a sequence running on into the window are not.
+[[gnu::noinline]] QEL_AVX512 Resumed ConvertRefused(const uint8_t* source, uint32_t length,
+                                                    uint32_t position, uint32_t end, bool whole,
+                                                    Refusal refusal, uint16_t* out,
+                                                    uint16_t* target) noexcept {
+  const uint32_t start = SequenceStart(source, position, whole);
+  if (refusal == Refusal::kOther) {
+    return {ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, start, length - start, out, target), 0,
+            out, true};
+  }
+  const avx2::Stepped stepped = avx2::StepUntil(source, length, start, end, out);
+  if (!stepped.going) {
+    return {avx2::StepToEnd(source, length, stepped.position, stepped.out, target), 0, out, true};
+  }
+  return {0, stepped.position, stepped.out, false};
+}
+
+// Converts `stretch` bytes or the rest, fewer where needed to end before a sequence start, from
+// the window at `position`, which holds no ASCII and no two-byte lead, by the AVX2 kernel's
+// chunks: they take runs of three-byte sequences 48 bytes at a time, which on processors that
+// split 512-bit work in two costs less than windows. `whole` as for ConvertRefused.
+[[gnu::noinline]] Resumed ConvertByAvx2Chunks(const uint8_t* source, uint32_t length,
+                                              uint32_t position, uint32_t stretch, bool whole,
+                                              uint16_t* out, uint16_t* target) noexcept {
+  const uint32_t start = SequenceStart(source, position, whole);
+  uint32_t end = length - start > stretch ? start + stretch : length;
+  while (end < length && (source[end] & 0xC0) == 0x80) --end;
+  // Its terminator lies where the units after it go.
+  const Utf8Outcome done = avx2::ConvertChunks(source + start, end - start, out);
+  if (StopOf(done) != 0) {
+    return {
+        MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done), start + StopOf(done)),
+        0, out, true};
+  }
+  if (end == length) {
+    return {MakeUtf8Outcome(static_cast<uint32_t>(out - target) + UnitsOf(done), 0), 0, out, true};
+  }
+  return {0, end, out + UnitsOf(done), false};
+}
+
+// Converts the last bytes, 1 to 64 from `position` on, not all ASCII, with `out` the unit there;
+// `whole` as for ConvertRefused. A short text is loaded under a mask and the bytes before each
+// moved within it; a longer one's last 64 bytes are loaded whole, the bytes before them already
+// converted left out, which costs less than loads under masks.
+[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLastWindow(const uint8_t* source, uint32_t length,
+                                                           uint32_t position, bool whole,
+                                                           uint16_t* out,
                                                            uint16_t* target) noexcept {
-  const uint32_t rest = length - position;
-  const __m512i bytes = LoadBytes(source + position, FirstBits(rest));
-  if (!PutBlock(bytes, ContinuationBytes(bytes), rest, out)) {
-    return avx2::StepToEnd(source, length, position, out, target);
+  Window window;
+  uint64_t inside = 0;
+  if (length <= 64) {
+    inside = FirstBits(length);
+    window.bytes = _mm512_maskz_loadu_epi8(inside, source);
+    window.before1 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{1}, Indexes(kIndexes.before[0]), window.bytes);
+    window.before2 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{3}, Indexes(kIndexes.before[1]), window.bytes);
+    window.before3 =
+        _mm512_maskz_permutexvar_epi8(~uint64_t{7}, Indexes(kIndexes.before[2]), window.bytes);
+  } else {
+    const uint32_t start = length - 64;
+    inside = ~FirstBits(position - start);
+    window.bytes = _mm512_loadu_si512(source + start);
+    window.before1 = LoadBefore(source, start, 1);
+    window.before2 = LoadBefore(source, start, 2);
+    window.before3 = LoadBefore(source, start, 3);
+  }
+  window.starts_after = true;
+  const Refusal refusal = PutWindow(window, inside, out);
+  if (refusal != Refusal::kNone) {
+    const Resumed resumed =
+        ConvertRefused(source, length, position, length, whole, refusal, out, target);
+    if (resumed.ended) return resumed.done;
+    out = resumed.out;
   }
   *out = 0;
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-// Converts the last bytes, 1 to 64, from `position` on, with `out` the unit there: ASCII widened
-// under a mask, more than four bytes not ASCII among 32 or more as the masked block, the others by
-// the AVX2 kernel's short texts.
-QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
-                                          uint16_t* out, uint16_t* target) noexcept {
-  const uint32_t rest = length - position;
-  const __mmask64 inside = FirstBits(rest);
-  const __m512i bytes = LoadBytes(source + position, inside);
-  const uint64_t high = _cvtmask64_u64(_mm512_movepi8_mask(bytes));
-  if (high == 0) {
-    WidenMasked(bytes, inside, out);
-    out += rest;
-    *out = 0;
-    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
-  }
-  if (rest < 32 || Count(high) <= 4) {
-    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
-  }
-  return ConvertDenseBlock(source, length, position, out, target);
+// Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator: loaded and
+// stored under a mask, so that no branch depends on the count.
+QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, uint16_t* out,
+                                           const uint16_t* target) noexcept {
+  const __mmask64 inside = FirstBits(count);
+  WidenMasked(_mm512_maskz_loadu_epi8(inside, at), inside, out);
+  out[count] = 0;
+  return MakeUtf8Outcome(static_cast<uint32_t>(out + count - target), 0);
 }
 
-// Converts more than 64 bytes: ASCII 64 a block, then the last bytes; from the first block that
-// is not ASCII on, the AVX2 kernel's chunks.
+// Converts the last bytes, 1 to 64 from `position` on, of a text of more than 64, with `out` the
+// unit there. Their high bits are read from the text's last 64 bytes by two 256-bit loads, which
+// cost less than a load under a mask; ASCII is widened, four or fewer bytes not ASCII from a
+// sequence start go to the AVX2 kernel's short texts, whose few loads and stores take less time
+// than a window's compresses, and only the others to the last window.
+QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
+                                          bool whole, uint16_t* out, uint16_t* target) noexcept {
+  const uint32_t rest = length - position;
+  const uint8_t* end = source + length;
+  const uint64_t high = (Mask256(end - 64) | (uint64_t{Mask256(end - 32)} << 32)) >> (64 - rest);
+  if (high == 0) return PutLastAscii(source + position, rest, out, target);
+  if (whole && Count(high) <= 4) {
+    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
+  }
+  return ConvertLastWindow(source, length, position, whole, out, target);
+}
+
+constexpr uint32_t kFirstAvx2Stretch = 256;
+
+// From how many bytes on a text that starts with ASCII has its stores aligned: below, the window
+// it costs takes longer than the stores that cross a cache line.
+constexpr uint32_t kAlignFrom = 1024;
+
+// Converts more than 64 bytes, a window at a time, then the last ones.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLong(const uint8_t* source, uint32_t length,
                                                      uint16_t* target) noexcept {
   uint32_t position = 0;
   uint16_t* out = target;
-  while (length - position > 64) {
-    const __m512i bytes = _mm512_loadu_si512(source + position);
-    if (_mm512_movepi8_mask(bytes) != 0) {
-      return ConvertRestByAvx2<avx2::ConvertChunks>(source, position, length - position, out,
-                                                    target);
-    }
-    Widen64(bytes, out);
-    // In a long run, once to where the stores cross no cache line.
-    const uint32_t head = length - position >= 256 ? UnitsToAlignment(out) : 0;
-    const uint32_t advance = head == 0 ? 64 : head;
-    position += advance;
-    out += advance;
+  // Whether the units of every byte before `position` are written: not where a sequence runs on
+  // into the window there. A window after one whose last sequence runs on is no ASCII.
+  bool whole = true;
+  // How many bytes the AVX2 kernel's chunks take next for three-byte sequences.
+  uint32_t stretch = kFirstAvx2Stretch;
+  // In a long text that starts with ASCII, once to where the stores cross no cache line.
+  if (length >= kAlignFrom && _mm512_movepi8_mask(_mm512_loadu_si512(source)) == 0) {
+    Widen64(source, out);
+    const uint32_t head = UnitsToAlignment(out);
+    position = head == 0 ? 64 : head;
+    out += position;
   }
-  return ConvertLast(source, length, position, out, target);
+  while (length - position > 64) {
+    const uint8_t* at = source + position;
+    // ASCII 128 bytes a step, for fewer branches.
+    if (length - position > 128 && _mm512_movepi8_mask(_mm512_or_si512(
+                                       _mm512_loadu_si512(at), _mm512_loadu_si512(at + 64))) == 0) {
+      Widen64(at, out);
+      Widen64(at + 64, out + 64);
+      position += 128;
+      out += 128;
+      whole = true;
+      continue;
+    }
+    const __m512i bytes = _mm512_loadu_si512(at);
+    if (_mm512_movepi8_mask(bytes) == 0) {
+      Widen64(at, out);
+      position += 64;
+      out += 64;
+      whole = true;
+      continue;
+    }
+    if (_mm512_movepi8_mask(bytes) == ~uint64_t{0} &&
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0) {
+      const Resumed resumed =
+          ConvertByAvx2Chunks(source, length, position, stretch, whole, out, target);
+      if (resumed.ended) return resumed.done;
+      position = resumed.position;
+      out = resumed.out;
+      whole = true;
+      // Longer each time in a long run of them, from a short one in mixed text.
+      stretch = stretch < (uint32_t{1} << 30) ? 2 * stretch : stretch;
+      continue;
+    }
+    stretch = kFirstAvx2Stretch;
+    const Refusal refusal = PutWindow(LoadWindow(source, position), ~uint64_t{0}, out);
+    if (refusal != Refusal::kNone) {
+      const Resumed resumed =
+          ConvertRefused(source, length, position, position + 64, whole, refusal, out, target);
+      if (resumed.ended) return resumed.done;
+      position = resumed.position;
+      out = resumed.out;
+      whole = true;
+      continue;
+    }
+    whole = false;
+    position += 64;
+  }
+  // Steps over a refused window may end at the text's end.
+  if (position == length) {
+    *out = 0;
+    return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
+  }
+  return ConvertLast(source, length, position, whole, out, target);
 }
 
 }  // namespace
 
-// Texts of 64 bytes or fewer are the AVX2 kernel's, but for the denser ones of 32 or more: there
-// this kernel's masked block is faster, while elsewhere the mask costs more than the AVX2 kernel's
-// plain loads, and its block, checked by mask registers, takes longer than the AVX2 kernel's short
-// texts on processors that run few mask operations at once.
+// Texts of 128 bytes or fewer that are ASCII are widened here, under masks, so that no branch
+// depends on their length; of the others of 64 or fewer, the dense ones go as one window, the
+// rest to the AVX2 kernel's short texts.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
-  if (length > 64) return ConvertLong(source, length, target);
-  if (length >= 32) {
-    const uint32_t first = Mask256(source);
-    const uint64_t high = first | (uint64_t{Mask256(source + length - 32)} << (length - 32));
-    if (Count(high) > 4) return ConvertDenseBlock(source, length, 0, target, target);
+  if (length > 128) return ConvertLong(source, length, target);
+  if (length > 64) {
+    const __mmask64 inside = FirstBits(length - 64);
+    const __m512i last = _mm512_maskz_loadu_epi8(inside, source + 64);
+    if (_mm512_movepi8_mask(_mm512_or_si512(_mm512_loadu_si512(source), last)) != 0) {
+      return ConvertLong(source, length, target);
+    }
+    Widen64(source, target);
+    WidenMasked(last, inside, target + 64);
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
   }
+  if (length < 32) {
+    // A 256-bit load under a mask: a 512-bit one costs more before the AVX2 kernel's code.
+    const auto inside = static_cast<__mmask32>(FirstBits(length));
+    const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+    if (high != 0) {
+      if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+      return avx2::Utf8ToUtf16(source, length, target);
+    }
+    _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
+  }
+  // From 32 bytes on, two 256-bit loads and four overlapping stores, none of them under a mask.
+  const uint64_t high =
+      Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
+  if (high == 0) {
+    avx2::WidenShort(source, length, target);
+    target[length] = 0;
+    return MakeUtf8Outcome(length, 0);
+  }
+  if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
   return avx2::Utf8ToUtf16(source, length, target);
 }
 

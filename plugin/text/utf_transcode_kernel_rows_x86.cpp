@@ -16,8 +16,8 @@ constexpr auto kSse2Runs = ProcessorHasSse2;
 #endif
 
 // The AVX-512 kernel, x86-64's alone, is tested and timed beside the others but not yet detected:
-// on a Zen 4 processor it is still slower than the AVX2 kernel on paths, short texts and ASCII of
-// a few KiB.
+// on a Zen 4 processor it is still slower than the AVX2 kernel on short texts with an accent, and
+// no faster on runs of three-byte sequences, four-byte sequences and ASCII of 1 MiB.
 // clang-format off
 constexpr TranscodeKernelRow kRows[] = {
     {TranscodeKernel::kScalar, true,  "Scalar", OnEveryProcessor,   &kPortableKernels},

@@ -189,9 +189,18 @@ TEST_P(TranscodeEqualityTest, Utf8EdgeCasesAtEveryPlaceInRuns) {
 }
 
 TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
-  // The ASCII is long enough for the widest blocks and the move to a cache line before them.
-  const Bytes texts[] = {MixedText(), Fill(Filler::kTwoByte, 130), Fill(Filler::kThreeByte, 130),
-                         Fill(Filler::kFourByte, 130), Fill(Filler::kAscii, 700)};
+  // The ASCII is long enough for the widest blocks and the move to a cache line before them. A
+  // long run of three-byte sequences, then mixed text: a kernel may hand such runs on in
+  // stretches, and come back.
+  Bytes run_then_mixed = Fill(Filler::kThreeByte, 330);
+  const Bytes mixed = MixedText();
+  run_then_mixed.insert(run_then_mixed.end(), mixed.begin(), mixed.end());
+  const Bytes texts[] = {MixedText(),
+                         Fill(Filler::kTwoByte, 130),
+                         Fill(Filler::kThreeByte, 130),
+                         Fill(Filler::kFourByte, 130),
+                         Fill(Filler::kAscii, 700),
+                         run_then_mixed};
   for (const Bytes& text : texts) {
     ASSERT_TRUE(Utf8Matches(text));
     for (size_t at = 0; at <= text.size(); ++at) {
