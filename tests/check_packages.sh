@@ -130,89 +130,74 @@ different() {
   echo "problem: $1 and $2 register different definitions, first in class ForeignGauge: $1 has \"$a\", $2 has \"$b\""
 }
 
-# The cases that every Linux part answers alike, the foreign plug-in and Qel built for one
-# processor: linux_part_cases SUFFIX FOLDER BUILD FORM STARTED BITS, FORM the library's format
-# and machine as the check names them, STARTED how the check says it started the part, BITS its
-# word's size; SUFFIX ends each case's name.
-linux_part_cases() {
-  local suffix=$1 folder=$2 build=$3 form=$4 started=$5 bits=$6
-  local part="$r/$folder/foreign.so"
-  expect "good_linux_part$suffix" 0 "$(package Foreign.xojo_plugin "$part=$build/foreign_plugin.so")" \
+# The cases that every part answers alike, the foreign plug-in and Qel built for one target:
+# part_cases SUFFIX PRESET FOLDER BUILD FORM BITS, FORM the library's format and machine as the
+# check names them, BITS its word's size; SUFFIX ends each case's name.
+part_cases() {
+  local suffix=$1 preset=$2 folder=$3 build=$4 form=$5 bits=$6
+  # Another folder of the same system, whose machine differs.
+  local started=${started[$preset]} ext=so qel=libQel.so crash=".+" wrong="Linux x86-64"
+  local wrong_takes="ELF for x86-64"
+  [ "$folder" != "Linux x86-64" ] || { wrong="Linux X86" wrong_takes="ELF for i386"; }
+  if [[ $folder == Windows* ]]; then
+    ext=dll qel=Qel.dll crash="access violation" wrong=Windows wrong_takes="PE for i386"
+    [ "$folder" = "Windows x86-64" ] || { wrong="Windows x86-64" wrong_takes="PE for AMD64"; }
+  fi
+  local part="$r/$folder/foreign.$ext" foreign=$build/foreign_plugin
+  expect "good_part$suffix" 0 "$(package Foreign.xojo_plugin "$part=$foreign.$ext")" \
     "warning: $part: $missing" \
     "Foreign.xojo_plugin: no problems, 1 warning" \
     "  $part: $form, exports REALPluginMain; $started, registers 1 class, 1 global method; asked for 4 services, 1 not offered"
 
-  expect "entry_not_exported$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_unexported.so")" \
+  expect "entry_not_exported$suffix" 1 "$(package Foreign.xojo_plugin "$part=${foreign}_unexported.$ext")" \
     "problem: $part: does not export REALPluginMain (it exports RealPluginMain)"
 
-  # The ending differs with the build: a signal, or the sanitizers' exit status.
-  expect "crash_names_last_service$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_trusting.so")" \
-    "~problem: $r/$folder/foreign\\.so: crashed \\(.+\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
+  # On Linux the ending differs with the build: a signal, or the sanitizers' exit status.
+  expect "crash_names_last_service$suffix" 1 "$(package Foreign.xojo_plugin "$part=${foreign}_trusting.$ext")" \
+    "~problem: $r/$folder/foreign\\.$ext: crashed \\($crash\\) while starting, after asking for REALExampleMissingService \\(not offered\\)" \
     "Foreign.xojo_plugin: 1 problem" \
     "  layout: $r/ holds $folder"
 
   # What this host cannot judge is a warning that says so, and the rest is checked.
   expect "short_module_record$suffix" 0 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_short_module.so")" \
+    "$part=${foreign}_short_module.$ext")" \
     "warning: $part: $unchecked" \
     "warning: $part: $(short_module "$bits")" \
     "warning: $part: $unknown_flag" \
     "Foreign.xojo_plugin: no problems, 3 warnings" \
     "  $part: $form, exports REALPluginMain; $started, registers 1 class, 1 module, 1 global method; asked for 6 services, 2 not offered"
 
-  expect "qel_linux_part$suffix" 0 "$(package Qel.xojo_plugin "$q/$folder/libQel.so=$build/libQel.so")" \
+  expect "qel_part$suffix" 0 "$(package Qel.xojo_plugin "$q/$folder/$qel=$build/$qel")" \
     "Qel.xojo_plugin: no problems" \
-    "~  $q/$folder/libQel\\.so: ${form//./\\.}, version ${version//./\\.}, exports REALPluginMain; $started, registers .+"
+    "~  $q/$folder/${qel//./\\.}: ${form//./\\.}, version ${version//./\\.}, exports REALPluginMain; $started, registers .+"
 
+  expect "library_in_other_folder$suffix" 1 "$(package Foreign.xojo_plugin \
+    "$r/$wrong/foreign.$ext=$foreign.$ext")" \
+    "problem: $r/$wrong/foreign.$ext: $form, where \"$wrong\" takes $wrong_takes"
+
+  # Beside the Linux x86-64 part, in the order the check lists them.
   [ "$folder" != "Linux x86-64" ] || return 0
-  expect "library_in_x86_64_folder$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$r/Linux x86-64/foreign.so=$build/foreign_plugin.so")" \
-    "problem: $r/Linux x86-64/foreign.so: $form, where \"Linux x86-64\" takes ELF for x86-64"
-
-  expect "linux_parts_register_differently$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$r/Linux x86-64/foreign.so=$so" "$part=$build/foreign_plugin_changed.so")" \
-    "$(different "Linux x86-64" "$folder" "$folder")"
-}
-
-# The cases that each Windows part answers alike, each beside the Linux x86-64 part:
-# windows_part_cases SUFFIX FOLDER BUILD FORM BITS OTHER OTHER_FORM, OTHER the other Windows
-# folder, which takes OTHER_FORM.
-windows_part_cases() {
-  local suffix=$1 folder=$2 build=$3 form=$4 bits=$5 other=$6 other_form=$7
-  local part="$r/$folder/foreign.dll" linux_part="$r/Linux x86-64/foreign.so"
-  expect "good_windows_part$suffix" 0 "$(package Foreign.xojo_plugin "$part=$build/foreign_plugin.dll" \
+  local linux_part="$r/Linux x86-64/foreign.so" first=$folder second="Linux x86-64"
+  [[ $folder == Windows* ]] || { first="Linux x86-64" second=$folder; }
+  expect "registers_as_linux_x86_64$suffix" 0 "$(package Foreign.xojo_plugin "$part=$foreign.$ext" \
     "$linux_part=$so")" \
-    "  $part: $form, exports REALPluginMain; started under wine, registers 1 class, 1 global method; asked for 4 services, 1 not offered" \
-    "  $folder and Linux x86-64 register the same definitions"
+    "Foreign.xojo_plugin: no problems, 2 warnings" \
+    "  $first and $second register the same definitions"
 
-  expect "windows_parts_register_differently$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_changed.dll" "$linux_part=$so")" \
-    "$(different "$folder" "Linux x86-64" "$folder")"
+  expect "registers_otherwise$suffix" 1 "$(package Foreign.xojo_plugin \
+    "$part=${foreign}_changed.$ext" "$linux_part=$so")" \
+    "$(different "$first" "$second" "$folder")"
 
-  expect "windows_library_in_other_folder$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$r/$other/foreign.dll=$build/foreign_plugin.dll")" \
-    "problem: $r/$other/foreign.dll: $form, where \"$other\" takes $other_form"
-
-  expect "windows_entry_not_exported$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_unexported.dll")" \
-    "problem: $part: does not export REALPluginMain (it exports RealPluginMain)"
-
-  expect "windows_crash_names_last_service$suffix" 1 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_trusting.dll")" \
-    "~problem: $r/$folder/foreign\\.dll: crashed \\(access violation\\) while starting, after asking for REALExampleMissingService \\(not offered\\)"
-
+  # Records this host cannot judge leave their flags out of the comparison too.
   expect "short_module_records_in_two_parts$suffix" 0 "$(package Foreign.xojo_plugin \
-    "$part=$build/foreign_plugin_short_module.dll" \
-    "$linux_part=$linux/foreign_plugin_short_module.so")" \
+    "$part=${foreign}_short_module.$ext" "$linux_part=$linux/foreign_plugin_short_module.so")" \
     "warning: $part: $(short_module "$bits")" \
     "warning: $linux_part: $(short_module 64)" \
     "Foreign.xojo_plugin: no problems, 6 warnings" \
-    "  $folder and Linux x86-64 register the same definitions"
+    "  $first and $second register the same definitions"
 }
 
-linux_part_cases "" "Linux x86-64" "$linux" "ELF for x86-64" started 64
+part_cases "" linux "Linux x86-64" "$linux" "ELF for x86-64" 64
 
 expect misspelled_platform_folder 1 "$(package Foreign.xojo_plugin "$r/Linux x86_64/foreign.so=$so")" \
   "problem: $r/Linux x86_64/: not a platform folder (the names are matched as spelled); did you mean \"Linux x86-64\"?" \
@@ -241,12 +226,7 @@ for part in "${parts[@]}"; do
   IFS='|' read -r preset folder form bits <<<"$part"
   build=${builds[$preset]:-}
   [ -n "$build" ] && [ "$preset" != linux ] || continue
-  suffix=_${preset//-/_}
-  case $preset in
-    win64) windows_part_cases "$suffix" "$folder" "$build" "$form" "$bits" Windows "PE for i386" ;;
-    win32) windows_part_cases "$suffix" "$folder" "$build" "$form" "$bits" "Windows x86-64" "PE for AMD64" ;;
-    *) linux_part_cases "$suffix" "$folder" "$build" "$form" "${started[$preset]}" "$bits" ;;
-  esac
+  part_cases "_${preset//-/_}" "$preset" "$folder" "$build" "$form" "$bits"
 done
 
 # What is missing to start a part is a warning that says how to give it, one case for each way
@@ -257,17 +237,42 @@ cp "$linux/qelhost" "$scratch/alone/linux/"
 alone=$(realpath "$scratch/alone")
 # A PATH that holds unzip alone.
 ln -s "$(command -v unzip)" "$scratch/bin/unzip"
-# not_started CASE PART_LINE WARNING: the check starts nothing, and says WARNING of the part;
+# not_started CASE FORM WARNING: the check starts nothing, and says WARNING of the part;
 # check_options and qelhost hold what the check is given.
 not_started() {
   expect "$1" 0 "$package" "warning: $part: not started: $3" \
     "Foreign.xojo_plugin: no problems, 1 warning" "  $part: $2, exports REALPluginMain; not started"
 }
 
+# foreign_alone PRESET: `package` holds the foreign plug-in's part of PRESET's build alone, as
+# `part`; `folder`, `form` and `host` are that part's folder, form and host program.
+foreign_alone() {
+  local each ext=so
+  for each in "${parts[@]}"; do
+    IFS='|' read -r preset folder form _ <<<"$each"
+    [ "$preset" != "$1" ] || break
+  done
+  host=qelhost
+  [[ $folder != Windows* ]] || { ext=dll host=qelhost.exe; }
+  part="$r/$folder/foreign.$ext"
+  package=$(package Foreign.xojo_plugin "$part=${builds[$1]}/foreign_plugin.$ext")
+}
+
+# Every part but Linux x86-64's, checked by a qelhost with no other build beside its own.
+check_options=()
+qelhost=("$alone/linux/qelhost" check)
+for given in "${!builds[@]}"; do
+  [ "$given" != linux ] || continue
+  foreign_alone "$given"
+  not_started "host_not_found_${given//-/_}" "$form" \
+    "no host for \"$folder\" at $alone/$given/$host; give $host of the $given build with --host-for \"$folder\"=PATH"
+done
+qelhost=("$linux/qelhost" check)
+unset check_options
+
 if [ -n "${builds[win64]:-}" ]; then
   win64=${builds[win64]}
-  part="$r/Windows x86-64/foreign.dll"
-  package=$(package Foreign.xojo_plugin "$part=$win64/foreign_plugin.dll")
+  foreign_alone win64
   # A Windows host without the build's wrapper beside it, and no wine to run it with.
   mkdir -p "$scratch/lonely64"
   cp "$win64/qelhost.exe" "$scratch/lonely64/"
@@ -288,13 +293,7 @@ fi
 
 if [ -n "${builds[win32]:-}" ]; then
   win32=${builds[win32]}
-  part="$r/Windows/foreign.dll"
-  package=$(package Foreign.xojo_plugin "$part=$win32/foreign_plugin.dll")
-  check_options=()
-  qelhost=("$alone/linux/qelhost" check)
-  not_started windows_host_not_found "PE for i386" \
-    "no host for \"Windows\" at $alone/win32/qelhost.exe; give qelhost.exe of the win32 build with --host-for \"Windows\"=PATH"
-  qelhost=("$linux/qelhost" check)
+  foreign_alone win32
   # A wine without its 32-bit part, as Debian's wine says it.
   mkdir -p "$scratch/lonely32"
   cp "$win32/qelhost.exe" "$scratch/lonely32/"
@@ -312,13 +311,7 @@ fi
 
 if [ -n "${builds[linux-x86]:-}" ]; then
   x86=${builds[linux-x86]}
-  part="$r/Linux X86/foreign.so"
-  package=$(package Foreign.xojo_plugin "$part=$x86/foreign_plugin.so")
-  check_options=()
-  qelhost=("$alone/linux/qelhost" check)
-  not_started x86_host_not_found "ELF for i386" \
-    "no host for \"Linux X86\" at $alone/linux-x86/qelhost; give qelhost of the linux-x86 build with --host-for \"Linux X86\"=PATH"
-  qelhost=("$linux/qelhost" check)
+  foreign_alone linux-x86
   # A host whose loader is not installed, as where i386's C library is missing.
   perl -0777 -pe 's{/lib/ld-linux\.so\.2\0}{/nonexistent/ld.so\0}' "$x86/qelhost" >"$scratch/qelhost-x86"
   chmod +x "$scratch/qelhost-x86"
@@ -330,12 +323,7 @@ fi
 
 if [ -n "${builds[linux-arm64]:-}" ]; then
   arm64=${builds[linux-arm64]}
-  part="$r/Linux arm64/foreign.so"
-  package=$(package Foreign.xojo_plugin "$part=$arm64/foreign_plugin.so")
-  check_options=(--emulator "Linux arm64=${emulators[linux-arm64]}")
-  qelhost=("$alone/linux/qelhost" check)
-  not_started arm64_host_not_found "ELF for AArch64" \
-    "no host for \"Linux arm64\" at $alone/linux-arm64/qelhost; give qelhost of the linux-arm64 build with --host-for \"Linux arm64\"=PATH"
+  foreign_alone linux-arm64
   check_options=(--host-for "Linux arm64=$arm64/qelhost")
   qelhost=(env "PATH=$scratch/bin" "$linux/qelhost" check)
   not_started arm64_emulator_not_found "ELF for AArch64" \
