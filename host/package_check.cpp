@@ -447,10 +447,10 @@ class Checker {
     std::vector<std::string> runner;  // what runs the host: nothing, wine or the emulator
     std::string how = own ? "started" : "started natively";
     std::string missing;
-    if (platform.loader == Loader::kWine) {
+    if (!own && platform.loader == Loader::kWine) {
       runner.push_back(Wine(host, &missing));
       how = "started under wine";
-    } else if (platform.loader == Loader::kEmulator) {
+    } else if (!own && platform.loader == Loader::kEmulator) {
       runner.push_back(Emulator(platform, &missing));
       how = "started under " + fs::path(runner[0]).filename().string();
     }
