@@ -1,12 +1,8 @@
-# Cross-compiles for 64-bit Windows with mingw-w64, posix thread flavour.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiles for 64-bit Windows (Windows x86-64) with mingw-w64; the test programs run under
+# wine64 (cmake/QelWine.cmake).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(QEL_MINGW_TRIPLET x86_64-w64-mingw32)
+# wine's loader for 64-bit programs: Debian's wine64 in /usr/lib/wine, another system's on PATH.
+set(QEL_WINE_NAMES wine64 wine)
+set(QEL_WINE_PACKAGE wine64)
+include(${CMAKE_CURRENT_LIST_DIR}/QelMingwCross.cmake)

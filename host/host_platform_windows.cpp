@@ -139,7 +139,14 @@ std::string Utf8(const std::wstring& wide) {
 }
 
 const char* const kPluginFileName = "Qel.dll";
+// The package folder of the processor this host is built for.
+#if defined(__x86_64__)
 const char* const kLoadedPlatform = "Windows x86-64";
+#elif defined(__i386__)
+const char* const kLoadedPlatform = "Windows";
+#else
+#error "qelhost.exe knows no package folder for this processor"
+#endif
 
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -43,17 +43,16 @@ std::string WhoLoads(const Platform* platform) {
   const std::string folder = platform != nullptr ? platform->folder : "";
   if (folder == "Windows x86-64")
     return "start it with qelhost.exe of the Windows build, under wine";
+  if (folder == "Windows") return "start it with qelhost.exe of the win32 build, under wine";
   if (folder == "Linux x86-64") return "start it with qelhost of the Linux build";
   if (folder == "Linux X86") return "start it with qelhost of the linux-x86 build";
   if (folder == "Linux arm64")
     return "start it with qelhost of the linux-arm64 build, under qemu-aarch64-static";
-  const std::string host = folder == "Windows"   ? "a 32-bit Windows host loads it"
-                           : platform != nullptr ? "a host for \"" + folder + "\" loads it"
-                                                 : "no Xojo host loads it";
+  const std::string host =
+      platform != nullptr ? "a host for \"" + folder + "\" loads it" : "no Xojo host loads it";
   return host +
-         "; qelhost is built for \"Windows x86-64\", \"Linux x86-64\", \"Linux arm64\" and \"Linux "
-         "X86\" "
-         "alone";
+         "; qelhost is built for \"Windows x86-64\", \"Windows\", \"Linux x86-64\", "
+         "\"Linux arm64\" and \"Linux X86\" alone";
 }
 
 // Why this host cannot load the file at `path`; empty when it can try.

@@ -48,6 +48,66 @@ init_array_word() {
     awk '/^ [0-9a-f]+ [0-9a-f]+ / && length($2) == 8 {w = $2; print substr(w, 7, 2) substr(w, 5, 2) substr(w, 3, 2) substr(w, 1, 2); exit}'
 }
 
+# On 32-bit Windows, each function of ours that returns to the host popping its own arguments
+# (stdcall's "ret $N"), as "name: instruction" lines: REALPluginMain and where it jumps, and every
+# function whose address a relocated word of .data or .rdata holds, the definition records'
+# members, accessors, constructors and destructors among them. The host uses the C convention,
+# where the caller pops.
+callee_pops() {
+  local scratch base text
+  scratch=$(mktemp -d)
+  "$tool" -t "$plugin" >"$scratch/symbols"
+  "$tool" -s -j .data -j .rdata "$plugin" >"$scratch/data"
+  "$tool" -d --no-show-raw-insn "$plugin" >"$scratch/code"
+  base=$(awk '$1 == "ImageBase" {print $2}' <<<"$dump")
+  text=$("$tool" -h "$plugin" | awk '$2 == ".text" {print $4}')
+  awk -v base="$base" -v text="$text" -v scratch="$scratch/" '
+    function hex(s,   n, i) {
+      s = tolower(s); sub(/^0x/, "", s); n = 0
+      for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+      return n
+    }
+    FILENAME == scratch "symbols" {
+      if ($0 ~ /\(sec +1\)/ && $0 ~ /\(ty +20\)/) name[hex(text) + hex($(NF - 1))] = $NF
+      next
+    }
+    FILENAME == "-" {
+      if ($1 == "Virtual" && $2 == "Address:") page = hex($3)
+      else if ($1 == "reloc" && $NF == "HIGHLOW") relocated[hex(base) + page + hex($4)] = 1
+      next
+    }
+    FILENAME == scratch "data" {
+      if ($1 !~ /^[0-9a-f]+$/ || NF < 3) next
+      at = hex($1)
+      for (i = 2; i <= 5 && $i ~ /^[0-9a-f]+$/; i++)
+        for (b = 1; b < length($i); b += 2) byte[at++] = hex(substr($i, b, 2))
+      next
+    }
+    # The code twice: first the functions REALPluginMain jumps to, then every return.
+    FNR == 1 {
+      pass++
+      if (pass == 1) {
+        for (at in relocated) if ((at in byte) && ((at + 3) in byte)) {
+          word = byte[at] + 256 * (byte[at + 1] + 256 * (byte[at + 2] + 256 * byte[at + 3]))
+          if (word in name) called[word] = 1
+        }
+        for (at in name) if (name[at] == "_REALPluginMain") { called[at] = 1; entry = at }
+      }
+    }
+    # Ours: in namespace qel, a local of a function there, or the export.
+    /^[0-9a-f]+ <.*>:$/ {
+      current = hex($1); label = substr($2, 2, length($2) - 3)
+      ours = label ~ /^__ZZ?N3qel/ || label == "_REALPluginMain"
+      next
+    }
+    pass == 1 && current == entry && /\tjmp +[0-9a-f]+ </ {
+      split($0, part, /jmp +/); split(part[2], target, " "); called[hex(target[1])] = 1
+    }
+    pass == 2 && (current in called) && ours && /\tret +\$/ { sub(/^[ \t]*[0-9a-f]+:[ \t]*/, ""); print label ": " $0 }
+  ' "$scratch/symbols" - "$scratch/data" "$scratch/code" "$scratch/code" <<<"$dump"
+  rm -rf "$scratch"
+}
+
 case "$plugin" in
   *.dll)
     dump=$("$tool" -p "$plugin")
@@ -58,31 +118,47 @@ case "$plugin" in
         *) echo "imports a non-system DLL: $dll"; fail=1 ;;
       esac
     done <<<"$imports"
+    # A 32-bit DLL's words are 4 bytes, and its C symbols carry a leading underscore.
+    if [[ $("$tool" -f "$plugin") == *"file format pei-i386"* ]]; then
+      word=4 decoration=_ registers="[xyz]mm"
+    else
+      word=8 decoration="" registers="[yz]mm"
+    fi
     # The AVX2 and AVX-512 kernels spill 256- and 512-bit registers to a stack aligned to 16
-    # bytes only: an aligned move of one would fault there.
-    aligned=$("$tool" -d "$plugin" | grep -E $'\tvmov(dqa|aps|apd|ntdq)[0-9]* .*(%[yz]mm.*\\(|\\(.*%[yz]mm)' || true)
+    # bytes only, and a 32-bit caller promises 4: an aligned move of one would fault there.
+    aligned=$("$tool" -d "$plugin" |
+              grep -E $'\tv?mov(dqa|aps|apd|ntdq)[0-9]* .*(%'"$registers"$'.*\\(|\\(.*%'"$registers"')' || true)
     if [ -n "$aligned" ]; then
-      echo "aligned 256- or 512-bit moves:"
+      echo "aligned vector moves to or from memory:"
       echo "$aligned"
       fail=1
     fi
     # The constructor list, __CTOR_LIST__: a word of all ones, one address an initializer, zero.
     # Symbols are offsets into their section, .text here.
     text=$("$tool" -h "$plugin" | awk '$2 == ".text" {print $4}')
-    symbols=$("$tool" -t "$plugin" | awk '/\(sec  1\)/ {print $(NF-1), $NF}')
-    list=$(awk '$2 == "__CTOR_LIST__" {print $1}' <<<"$symbols")
-    words=$("$tool" -s -j .text --start-address=$((0x$text + list + 8)) \
-              --stop-address=$((0x$text + list + 8 * 64)) "$plugin" |
+    symbols=$("$tool" -t "$plugin" |
+              awk -v decoration="$decoration" '/\(sec  1\)/ {name = $NF; if (decoration != "") sub("^" decoration, "", name); print $(NF-1), name}')
+    list=$(awk '$2 == "__CTOR_LIST__" {print $1; exit}' <<<"$symbols")
+    words=$("$tool" -s -j .text --start-address=$((0x$text + list + word)) \
+              --stop-address=$((0x$text + list + word * 64)) "$plugin" |
             awk '/^ [0-9a-f]+ / {for (i = 2; i <= 5 && $i ~ /^[0-9a-f]+$/; i++) printf "%s", $i}')
     entries=()
-    for ((at = 0; at + 16 <= ${#words}; at += 16)); do
+    for ((at = 0; at + 2 * word <= ${#words}; at += 2 * word)); do
       entry=""
-      for ((b = at + 14; b >= at; b -= 2)); do entry+=${words:b:2}; done
+      for ((b = at + 2 * word - 2; b >= at; b -= 2)); do entry+=${words:b:2}; done
       (( 0x$entry == 0 )) && break
       entries+=("$(printf '%x' $((0x$entry - 0x$text)))")
     done
     if [ ${#entries[@]} -gt 0 ]; then
       check_initializers < <(names_at "${entries[@]}" <<<"$symbols")
+    fi
+    if [ "$word" -eq 4 ]; then
+      popping=$(callee_pops)
+      if [ -n "$popping" ]; then
+        echo "functions the host calls that pop their own arguments (the host's convention is C's, where the caller pops):"
+        echo "$popping"
+        fail=1
+      fi
     fi
     # The export table lists "[Ordinal/Name Pointer] Table" rows as "[ n] name".
     exports=$(awk '/Ordinal\/Name Pointer/ {on=1; next} on && /^[ \t]*\[/ {print $NF} on && /^[ \t]*$/ {on=0}' <<<"$dump")

@@ -30,7 +30,7 @@ else
   mkdir "$TMPDIR"
 fi
 
-built_for='qelhost is built for "Windows x86-64", "Linux x86-64", "Linux arm64" and "Linux X86" alone'
+built_for='qelhost is built for "Windows x86-64", "Windows", "Linux x86-64", "Linux arm64" and "Linux X86" alone'
 
 # TEXT as an extended regular expression that matches it alone.
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
@@ -185,14 +185,26 @@ EOF
 
 expect nil_string 0 "~$(literal "$absent: nil (the program sees \"\")")" kind "$plugin" "$absent"
 if [ -f "$build/qelhost.exe" ]; then
+  # The Windows qelhost.exe of either width, by the machine its PE header names (after "PE\0\0",
+  # at the offset the word at 0x3C gives); each refuses the other's libraries.
+  pe_header=$(od -An -tu4 -j60 -N4 "$build/qelhost.exe" | tr -d ' ')
+  if [ "$(od -An -tx2 -j$((pe_header + 4)) -N2 "$build/qelhost.exe" | tr -d ' ')" = 014c ]; then
+    own="Windows" own_library=$i386
+    other_case=windows_64_bit_library other_library=$amd64
+    other="PE for AMD64, a library for \"Windows x86-64\"" other_host="the Windows build"
+  else
+    own="Windows x86-64" own_library=$amd64
+    other_case=windows_32_bit_library other_library=$i386
+    other="PE for i386, a library for \"Windows\"" other_host="the win32 build"
+  fi
   expect linux_library 1 \
-    "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"Windows x86-64\") does not load: start it with qelhost of the Linux build" \
+    "qelhost: $x86_64 is ELF for x86-64, a library for \"Linux x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost of the Linux build" \
     inspect "$x86_64"
-  expect windows_32_bit_library 1 \
-    "qelhost: $i386 is PE for i386, a library for \"Windows\", which this qelhost (for \"Windows x86-64\") does not load: a 32-bit Windows host loads it; $built_for" \
-    inspect "$i386"
-  expect library_fails_to_load 1 "~qelhost: $(literal "$amd64") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
-    inspect "$amd64"
+  expect "$other_case" 1 \
+    "qelhost: $other_library is $other, which this qelhost (for \"$own\") does not load: start it with qelhost.exe of $other_host, under wine" \
+    inspect "$other_library"
+  expect library_fails_to_load 1 "~qelhost: $(literal "$own_library") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
+    inspect "$own_library"
 else
   # The Linux qelhost of this processor (under qemu for arm64), by the machine its ELF header names.
   case $(od -An -tx1 -j18 -N1 "$build/qelhost" | tr -d ' ') in

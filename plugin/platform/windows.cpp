@@ -40,7 +40,8 @@ void FreeZeroed(void* block) noexcept {
 
 void WriteDebugString(const char* text) noexcept { OutputDebugStringA(text); }
 
-static_assert(sizeof(SHFILEINFOW) == 696);
+// The icon handle first is a pointer: 4 bytes less on 32-bit Windows.
+static_assert(sizeof(SHFILEINFOW) == (sizeof(void*) == 8 ? 696 : 692));
 static_assert(sizeof(SHFILEINFOW{}.szTypeName) == kTypeNameUnits * sizeof(uint16_t));
 
 void ShellTypeName(const uint16_t* path, uint16_t (&type_name)[kTypeNameUnits]) noexcept {

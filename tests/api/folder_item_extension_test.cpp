@@ -103,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(Routes, FolderItemMembersTest, ::testing::ValuesIn(kHos
 
 // A C++ exception thrown by the host crosses into the plug-in and comes back as a host exception.
 TEST(FolderItemMembersGuardTest, ExceptionFromTheHostBecomesAHostException) {
+#if defined(_WIN32) && defined(__i386__)
+  GTEST_SKIP() << "a C++ exception cannot leave this program for the DLL on 32-bit Windows: each "
+                  "links its own DWARF unwinder, which knows only its own frames (a real host "
+                  "throws none; qel_unit_tests checks the guard within one program)";
+#endif
   sim::HostConfig config = sim::HostOfVersion(2019.01);
   int throws = 1;
   config.on_call["REALBuildStringWithEncoding"] = [&throws] {

@@ -35,6 +35,13 @@ class VersionResourceTest : public ::testing::Test {
 
 constexpr DWORD Pack(DWORD high, DWORD low) { return (high << 16) | low; }
 
+// Windows shows the processor the DLL is for in its description.
+#if defined(__i386__)
+#define QEL_TEST_PROCESSOR L"x86"
+#else
+#define QEL_TEST_PROCESSOR L"x86-64"
+#endif
+
 TEST_F(VersionResourceTest, FixedInfoCarriesTheProjectVersion) {
   UINT length = 0;
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(Query(L"\\", &length));
@@ -64,7 +71,7 @@ TEST_F(VersionResourceTest, StringsUnderTheTranslation) {
     const wchar_t* name;
     const wchar_t* text;
   } kStrings[] = {
-      {L"FileDescription", L"Qel plug-in for Xojo (Windows x86-64)"},
+      {L"FileDescription", L"Qel plug-in for Xojo (Windows " QEL_TEST_PROCESSOR L")"},
       {L"FileVersion", L"" QEL_VERSION},
       {L"InternalName", L"Qel"},
       {L"OriginalFilename", L"Qel.dll"},
