@@ -30,26 +30,12 @@ if(BUILD_TESTING)
   endif()
 
   # On Linux the tests ask GIO itself what KindKVX should answer (qel_gio); the plug-in loads it
-  # at run time.
+  # at run time. The tests declare their few calls themselves (tests/api/gio_calls.h), in the
+  # target's widths; the build for this machine checks them against GLib's own headers.
   if(NOT WIN32)
-    find_package(PkgConfig QUIET)
-    if(PkgConfig_FOUND AND CMAKE_CROSSCOMPILING)
-      pkg_check_modules(QEL_GIO QUIET gio-2.0)
-    elseif(PkgConfig_FOUND)
-      pkg_check_modules(QEL_GIO QUIET IMPORTED_TARGET gio-2.0)
-    endif()
-    if(NOT QEL_GIO_FOUND)
-      qel_missing("GIO's headers and library (gio-2.0, through pkg-config) were not found."
-                  "The tests compare what KindKVX answers on Linux with GIO's own answer."
-                  "install the Debian package libglib2.0-dev, which brings pkg-config"
-                  "or give the folder of gio-2.0.pc with PKG_CONFIG_PATH"
-                  "or configure without the tests, -DBUILD_TESTING=OFF")
-    endif()
     add_library(qel_gio INTERFACE)
     if(CMAKE_CROSSCOMPILING)
-      # Of another processor only GIO's run-time libraries are installed: the headers are this
-      # machine's, alike for the calls the tests make on every 64-bit Linux, and the libraries
-      # are linked by file.
+      # Of another processor only GIO's run-time libraries are installed, linked by file.
       set(qel_gio_libraries)
       foreach(name IN ITEMS gio gobject glib)
         string(TOUPPER ${name} upper)
@@ -65,10 +51,21 @@ if(BUILD_TESTING)
         endif()
         list(APPEND qel_gio_libraries ${QEL_${upper}_LIBRARY})
       endforeach()
-      target_include_directories(qel_gio SYSTEM INTERFACE ${QEL_GIO_INCLUDE_DIRS})
       target_link_libraries(qel_gio INTERFACE ${qel_gio_libraries})
     else()
+      find_package(PkgConfig QUIET)
+      if(PkgConfig_FOUND)
+        pkg_check_modules(QEL_GIO QUIET IMPORTED_TARGET gio-2.0)
+      endif()
+      if(NOT QEL_GIO_FOUND)
+        qel_missing("GIO's headers and library (gio-2.0, through pkg-config) were not found."
+                    "The tests compare what KindKVX answers on Linux with GIO's own answer."
+                    "install the Debian package libglib2.0-dev, which brings pkg-config"
+                    "or give the folder of gio-2.0.pc with PKG_CONFIG_PATH"
+                    "or configure without the tests, -DBUILD_TESTING=OFF")
+      endif()
       target_link_libraries(qel_gio INTERFACE PkgConfig::QEL_GIO)
+      target_compile_definitions(qel_gio INTERFACE QEL_GIO_HEADERS)
     endif()
   endif()
 

@@ -2,12 +2,13 @@
 
 namespace qel::sim {
 
-const EmulatedPlatform kEmulatedPlatforms[1] = {
+const EmulatedPlatform kEmulatedPlatforms[2] = {
     {"Linux arm64",
      "linux-arm64",
      {"qemu-aarch64-static", "qemu-aarch64"},
      "qemu-user-static",
      "arm64"},
+    {"Linux ARM", "linux-arm", {"qemu-arm-static", "qemu-arm"}, "qemu-user-static", "armhf"},
 };
 
 const EmulatedPlatform* EmulatedPlatformNamed(const std::string& folder) {

@@ -20,7 +20,7 @@ struct EmulatedPlatform {
                                  // the host needs (libc6:arm64)
 };
 
-extern const EmulatedPlatform kEmulatedPlatforms[1];
+extern const EmulatedPlatform kEmulatedPlatforms[2];
 
 // Null when no part of `folder` is started under an emulator.
 const EmulatedPlatform* EmulatedPlatformNamed(const std::string& folder);

@@ -88,6 +88,8 @@ const char* const kLoadedPlatform = "Linux x86-64";
 const char* const kLoadedPlatform = "Linux arm64";
 #elif defined(__i386__)
 const char* const kLoadedPlatform = "Linux X86";
+#elif defined(__arm__)
+const char* const kLoadedPlatform = "Linux ARM";
 #else
 #error "qelhost knows no package folder for this processor"
 #endif

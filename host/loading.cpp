@@ -8,6 +8,7 @@
 
 #include "abi/host_service_list.h"
 #include "binary_format.h"
+#include "emulated_platforms.h"
 #include "host_platform.h"
 #include "live_handles.h"
 #include "package_layout.h"
@@ -46,13 +47,15 @@ std::string WhoLoads(const Platform* platform) {
   if (folder == "Windows") return "start it with qelhost.exe of the win32 build, under wine";
   if (folder == "Linux x86-64") return "start it with qelhost of the Linux build";
   if (folder == "Linux X86") return "start it with qelhost of the linux-x86 build";
-  if (folder == "Linux arm64")
-    return "start it with qelhost of the linux-arm64 build, under qemu-aarch64-static";
+  if (const EmulatedPlatform* emulated = EmulatedPlatformNamed(folder)) {
+    return std::string("start it with qelhost of the ") + emulated->build + " build, under " +
+           emulated->emulators[0];
+  }
   const std::string host =
       platform != nullptr ? "a host for \"" + folder + "\" loads it" : "no Xojo host loads it";
   return host +
          "; qelhost is built for \"Windows x86-64\", \"Windows\", \"Linux x86-64\", "
-         "\"Linux arm64\" and \"Linux X86\" alone";
+         "\"Linux arm64\", \"Linux X86\" and \"Linux ARM\" alone";
 }
 
 // Why this host cannot load the file at `path`; empty when it can try.

@@ -169,13 +169,17 @@ case "$plugin" in
     # Each .init_array entry is a relocation of its word: to an address, or to a symbol.
     read -r start size < <("$objdump" -h "$plugin" | awk '$2 == ".init_array" {print $4, $3}') || true
     entries=()
+    # On ARM a Thumb function's address has bit 0 set, which its symbol's value lacks.
+    thumb_bit=0
+    [[ $("$objdump" -f "$plugin") == *"architecture: arm"* ]] && thumb_bit=1
     if [ -n "${start:-}" ]; then
       while read -r offset value; do
         if (( 0x$offset >= 0x$start && 0x$offset < 0x$start + 0x$size )); then
           # A 32-bit target's relocation keeps its addend in the word itself (REL, not RELA).
           [ "$value" = "*ABS*" ] && value=$(init_array_word "$offset")
           value=${value#\*ABS\*+0x}
-          entries+=("$(sed 's/^0*//' <<<"${value%%+*}")")
+          value=${value%%+*}
+          entries+=("$(printf '%x' $((0x$value & ~thumb_bit)))")
         fi
       done < <("$objdump" -R "$plugin" | awk '$1 ~ /^[0-9a-f]+$/ {print $1, $3}')
     fi

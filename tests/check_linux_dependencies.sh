@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Usage: check_linux_dependencies.sh LIBRARY OBJDUMP
+# Usage: check_linux_dependencies.sh LIBRARY OBJDUMP READELF
 # The Linux library loads on the systems Xojo users run: it needs no library but the C and C++
 # runtimes' own, and no symbol version newer than glibc 2.28 (RHEL 8, Debian 10, Ubuntu 18.04)
-# and the C++ runtime of GCC 5 (GLIBCXX_3.4.21, CXXABI_1.3.9, GCC_4.8.0).
+# and the C++ runtime of GCC 5 (GLIBCXX_3.4.21, CXXABI_1.3.9, GCC_4.8.0); on 32-bit ARM, the
+# processors of a Raspberry Pi 2 and later.
 set -euo pipefail
 library=$1
 objdump=$2
+readelf=$3
 fail=0
 
 allowed_libraries=(libc.so.6 libdl.so.2 libm.so.6 libstdc++.so.6 libgcc_s.so.1)
 # By the family of a version's name, the newest allowed.
 declare -A newest=([GLIBC]=2.28 [GLIBCXX]=3.4.21 [CXXABI]=1.3.9 [GCC]=4.8.0)
 # By objdump's name of the processor, glibc's first version there: dlopen and dlsym are bound to it.
-declare -A first_glibc=([i386:x86-64]=GLIBC_2.2.5 [aarch64]=GLIBC_2.17 [i386]=GLIBC_2.0)
+# objdump names 32-bit ARM by the architecture built for (armv7, armv8-a): all are family arm.
+declare -A first_glibc=([i386:x86-64]=GLIBC_2.2.5 [aarch64]=GLIBC_2.17 [i386]=GLIBC_2.0 [arm]=GLIBC_2.4)
 # Where dlopen's first version is a later one: on i386, glibc 2.1's, which takes today's flags.
 declare -A first_dlopen=([i386]=GLIBC_2.1)
 
@@ -46,9 +49,11 @@ done
 
 # dlopen and dlsym are bound to their first version, which lives in libdl on glibc before 2.34.
 architecture=$("$objdump" -f "$library" | sed -n 's/^architecture: \([^,]*\),.*/\1/p')
-first=${first_glibc[$architecture]:-}
+family=$architecture
+[[ $architecture == arm* ]] && family=arm
+first=${first_glibc[$family]:-}
 if [ -z "$first" ]; then
-  echo "glibc's first version on $architecture is not known: add it to first_glibc in $0"
+  echo "glibc's first version on $family is not known: add it to first_glibc in $0"
   fail=1
 fi
 dl_bindings=$(awk 'NF > 1 && $NF ~ /^dl(open|sym|close|error|addr)$/ {print $NF $(NF - 1)}' <<<"$symbols" |
@@ -56,7 +61,7 @@ dl_bindings=$(awk 'NF > 1 && $NF ~ /^dl(open|sym|close|error|addr)$/ {print $NF 
 for binding in $dl_bindings; do
   name=${binding%%(*}
   expected=$first
-  [ "$name" = dlopen ] && expected=${first_dlopen[$architecture]:-$first}
+  [ "$name" = dlopen ] && expected=${first_dlopen[$family]:-$first}
   if [ -n "$expected" ] && [ "$binding" != "$name($expected)" ]; then
     echo "binds $binding, not $name($expected): bind it as plugin/platform/linux_dl.h does"
     fail=1
@@ -65,6 +70,22 @@ done
 if [ -n "$dl_bindings" ] && ! printf '%s\n' "${needed[@]}" | grep -qxF libdl.so.2; then
   echo "binds ${dl_bindings}but does not need libdl.so.2, which holds them before glibc 2.34: link with -l:libdl.so.2 under --no-as-needed"
   fail=1
+fi
+
+# On 32-bit ARM the build attributes ask for no more than ARMv7, and for no NEON, which not every
+# ARMv7 core has.
+if [ "$family" = arm ]; then
+  attributes=$("$readelf" -A "$library")
+  cpu=$(sed -n 's/^ *Tag_CPU_arch: //p' <<<"$attributes")
+  if [[ ! $cpu =~ ^v[4-7] ]]; then
+    echo "built for ${cpu:-no processor named} (Tag_CPU_arch), newer than ARMv7: build for -march=armv7-a"
+    fail=1
+  fi
+  simd=$(sed -n 's/^ *Tag_Advanced_SIMD_arch: //p' <<<"$attributes")
+  if [ -n "$simd" ]; then
+    echo "uses Advanced SIMD ($simd), which an ARMv7 core may lack: choose NEON at run time, if at all"
+    fail=1
+  fi
 fi
 
 [ $fail -eq 0 ] && echo "needs ${needed[*]}; versions ${versions[*]}"

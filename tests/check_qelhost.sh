@@ -30,7 +30,7 @@ else
   mkdir "$TMPDIR"
 fi
 
-built_for='qelhost is built for "Windows x86-64", "Windows", "Linux x86-64", "Linux arm64" and "Linux X86" alone'
+built_for='qelhost is built for "Windows x86-64", "Windows", "Linux x86-64", "Linux arm64", "Linux X86" and "Linux ARM" alone'
 
 # TEXT as an extended regular expression that matches it alone.
 literal() { sed 's/[][\\.()*+?^$|{}]/\\&/g' <<<"$1"; }
@@ -49,6 +49,7 @@ elf() {
 }
 pe "$scratch/amd64.dll" 8664 2022
 pe "$scratch/i386.dll" 014C 2122
+pe "$scratch/arm64.dll" AA64 2022
 pe "$scratch/program.exe" 8664 0022
 pe "$scratch/i386-program.exe" 014C 0102
 elf "$scratch/x86-64.so" 003E
@@ -59,6 +60,7 @@ elf "$scratch/arm.so" 0028
 echo "not a library" >"$scratch/notes.txt"
 amd64=$(arg "$scratch/amd64.dll")
 i386=$(arg "$scratch/i386.dll")
+arm64_dll=$(arg "$scratch/arm64.dll")
 x86_64=$(arg "$scratch/x86-64.so")
 aarch64=$(arg "$scratch/aarch64.so")
 i386_so=$(arg "$scratch/i386.so")
@@ -206,18 +208,30 @@ if [ -f "$build/qelhost.exe" ]; then
   expect library_fails_to_load 1 "~qelhost: $(literal "$own_library") cannot be loaded: [^%\\\\]+ \\(error 193\\)" \
     inspect "$own_library"
 else
-  # The Linux qelhost of this processor (under qemu for arm64), by the machine its ELF header names.
+  # The Linux qelhost of this processor (under qemu for the ARM ones), by the machine its ELF
+  # header names; a library of another Linux processor, with the host that loads it.
+  other_so=$arm_so
+  other_form='ELF for ARM, a library for "Linux ARM"'
+  other_advice="start it with qelhost of the linux-arm build, under qemu-arm-static"
   case $(od -An -tx1 -j18 -N1 "$build/qelhost" | tr -d ' ') in
     b7) own="Linux arm64" own_library=$aarch64 ;;
     03) own="Linux X86" own_library=$i386_so ;;
+    28)
+      own="Linux ARM" own_library=$arm_so other_so=$aarch64
+      other_form='ELF for AArch64, a library for "Linux arm64"'
+      other_advice="start it with qelhost of the linux-arm64 build, under qemu-aarch64-static"
+      ;;
     *) own="Linux x86-64" own_library=$x86_64 ;;
   esac
   expect windows_library 1 \
     "qelhost: $amd64 is PE for AMD64, a library for \"Windows x86-64\", which this qelhost (for \"$own\") does not load: start it with qelhost.exe of the Windows build, under wine" \
     inspect "$amd64"
+  expect other_linux_processor 1 \
+    "qelhost: $other_so is $other_form, which this qelhost (for \"$own\") does not load: $other_advice" \
+    inspect "$other_so"
   expect other_machine 1 \
-    "qelhost: $arm_so is ELF for ARM, a library for \"Linux ARM\", which this qelhost (for \"$own\") does not load: a host for \"Linux ARM\" loads it; $built_for" \
-    inspect "$arm_so"
+    "qelhost: $arm64_dll is PE for ARM64, a library for \"Windows arm64\", which this qelhost (for \"$own\") does not load: a host for \"Windows arm64\" loads it; $built_for" \
+    inspect "$arm64_dll"
   expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
   # The host of a part and the emulator of a part of another processor, each given to check as
@@ -226,8 +240,8 @@ else
   give_host="give qelhost of the linux-arm64 build (build/linux-arm64/qelhost)"
   give_win32="give qelhost.exe of the win32 build (build/win32/qelhost.exe)"
   give_emulator="give qemu-aarch64-static (Debian's qemu-user-static)"
-  started='the platform folder of a part that check starts, "Windows x86-64", "Windows", "Linux x86-64", "Linux X86" or "Linux arm64"'
-  emulated="the platform folder of a part that check starts under an emulator, $arm64"
+  started='the platform folder of a part that check starts, "Windows x86-64", "Windows", "Linux x86-64", "Linux X86", "Linux ARM" or "Linux arm64"'
+  emulated="the platform folder of a part that check starts under an emulator, $arm64 or \"Linux ARM\""
   program=$(arg "$scratch/x86-64-program")
   program32=$(arg "$scratch/i386-program.exe")
   amd64_program=$(arg "$scratch/program.exe")

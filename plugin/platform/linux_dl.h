@@ -18,6 +18,9 @@ asm(".symver dlsym,dlsym@GLIBC_2.0");
 #elif defined(__aarch64__)
 asm(".symver dlopen,dlopen@GLIBC_2.17");
 asm(".symver dlsym,dlsym@GLIBC_2.17");
+#elif defined(__arm__)
+asm(".symver dlopen,dlopen@GLIBC_2.4");
+asm(".symver dlsym,dlsym@GLIBC_2.4");
 #else
 #error "the first glibc versions of dlopen and dlsym on this processor are not known"
 #endif

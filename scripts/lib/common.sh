@@ -5,16 +5,18 @@
 # wine for them; the linux presets also configure the bench and the fuzzers' replays, hence
 # Google Benchmark, LLVM and ICU, and their tests ask GIO (libglib2.0-dev) what KindKVX should
 # answer, from the shared MIME database. The style tools and valgrind serve only the tests. The
-# arm64 build runs its tests under qemu with arm64's own C, C++ and GIO run-time libraries (a
-# package NAME:ARCH is of that foreign architecture), GIO's headers being this machine's; the x86
-# (32-bit) build runs its tests natively with i386's. The 32-bit Windows DLL's tests run under
-# wine's 32-bit loader (wine32:i386), in a prefix wine64 sets up as it does for the 64-bit DLL.
+# arm64 and ARM (32-bit) builds run their tests under qemu with that processor's own C, C++ and
+# GIO run-time libraries (a package NAME:ARCH is of that foreign architecture), the x86 (32-bit)
+# build natively with i386's; the tests declare their GIO calls themselves, so a build for another
+# processor needs no GIO headers. The 32-bit Windows DLL's tests run under wine's 32-bit loader
+# (wine32:i386), in a prefix wine64 sets up as it does for the 64-bit DLL.
 declare -A QEL_PACKAGES=(
   [linux]="cmake g++ googletest libbenchmark-dev llvm-14-dev libicu-dev shared-mime-info libglib2.0-0 libglib2.0-dev"
   [style]="clang-format clang-tidy"
   [windows]="cmake googletest g++-mingw-w64-x86-64-posix wine64 g++-mingw-w64-i686-posix wine32:i386"
-  [arm64]="cmake googletest g++-aarch64-linux-gnu qemu-user-static libglib2.0-dev shared-mime-info libc6:arm64 libstdc++6:arm64 libglib2.0-0:arm64"
-  [x86]="cmake googletest g++-i686-linux-gnu libglib2.0-dev shared-mime-info libc6:i386 libstdc++6:i386 libglib2.0-0:i386"
+  [arm64]="cmake googletest g++-aarch64-linux-gnu qemu-user-static shared-mime-info libc6:arm64 libstdc++6:arm64 libglib2.0-0:arm64"
+  [arm]="cmake googletest g++-arm-linux-gnueabihf qemu-user-static shared-mime-info libc6:armhf libstdc++6:armhf libglib2.0-0:armhf"
+  [x86]="cmake googletest g++-i686-linux-gnu shared-mime-info libc6:i386 libstdc++6:i386 libglib2.0-0:i386"
   [valgrind]="valgrind"
   [fuzz]="cmake clang-14 libclang-rt-14-dev libicu-dev"
   [package]="zip unzip"

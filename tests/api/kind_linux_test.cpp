@@ -1,7 +1,6 @@
 // KindKVX on Linux: the words of the shared MIME database, and nothing kept from call to call
 // but what GIO keeps for good at its first use.
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/gio_calls.h"
 #include "api/kind_fixture.h"
 
 #if __has_include(<valgrind/memcheck.h>)

@@ -66,10 +66,12 @@ class GuardedPages {
   uint8_t* begin() const { return base_ + size_; }
   size_t size() const { return size_; }
 
-  // Where `bytes` bytes start that end at the guard (or, with !at_end, start at it).
+  // Where `bytes` bytes start that end at the guard (or, with !at_end, start at it); whole
+  // elements from either end of a page are aligned for T.
   template <typename T>
   T* Place(size_t count, bool at_end) const {
-    return reinterpret_cast<T*>(at_end ? begin() + size_ - count * sizeof(T) : begin());
+    return static_cast<T*>(
+        static_cast<void*>(at_end ? begin() + size_ - count * sizeof(T) : begin()));
   }
 
  private:
