@@ -10,8 +10,10 @@ builds=$(realpath "$2")
 # One line a part: its folder, the preset that built it, its library, and how its host runs here.
 parts=(
   "Windows x86-64|win64|Qel.dll|wine"
+  "Windows|win32|Qel.dll|wine"
   "Linux X86|linux-x86|libQel.so|native"
   "Linux x86-64|linux|libQel.so|native"
+  "Linux ARM|linux-arm|libQel.so|emulator"
   "Linux arm64|linux-arm64|libQel.so|emulator"
 )
 # unzip and zipinfo take options from these.

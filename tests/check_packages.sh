@@ -3,8 +3,8 @@
 # broken package must be reported with its message, each good one must pass.
 # Usage: check_packages.sh LINUX_BUILD [PRESET=BUILD]...: LINUX_BUILD is the Linux x86-64 build,
 # whose qelhost checks; the cases of another part run when its build is given (win64, win32,
-# linux-x86, linux-arm64), one of another processor under the emulator that build's configure
-# found, else the one on PATH.
+# linux-x86, linux-arm, linux-arm64), one of another processor under the emulator that build's
+# configure found, else the one on PATH.
 set -euo pipefail
 linux=$(realpath "$1")
 shift
@@ -25,6 +25,7 @@ parts=(
   "win32|Windows|PE for i386|32"
   "linux|Linux x86-64|ELF for x86-64|64"
   "linux-x86|Linux X86|ELF for i386|32"
+  "linux-arm|Linux ARM|ELF for ARM|32"
   "linux-arm64|Linux arm64|ELF for AArch64|64"
 )
 builds[linux]=$linux
@@ -33,7 +34,7 @@ builds[linux]=$linux
 hosts=()
 declare -A started=([linux]=started [linux-x86]="started natively" [win64]="started under wine"
                     [win32]="started under wine")
-declare -A emulators=([linux-arm64]=qemu-aarch64-static)
+declare -A emulators=([linux-arm]=qemu-arm-static [linux-arm64]=qemu-aarch64-static)
 for part in "${parts[@]}"; do
   IFS='|' read -r preset folder _ _ <<<"$part"
   build=${builds[$preset]:-}
