@@ -36,8 +36,7 @@ const char kUsageTemplate[] =
     "usage: qelhost inspect PLUGIN [HOST OPTION]... [--services]\n"
     "       qelhost run PLUGIN [HOST OPTION]... STEP...\n"
     "       qelhost kind PLUGIN [HOST OPTION]... [--path-encoding ENCODING] [--debug] PATH...\n"
-    "       qelhost check PACKAGE [--windows-host QELHOST_EXE] [--host-for FOLDER=QELHOST]...\n"
-    "                     [--emulator FOLDER=EMULATOR]...\n"
+    "       qelhost check PACKAGE [--host-for FOLDER=QELHOST]... [--emulator FOLDER=EMULATOR]...\n"
     "       qelhost --help\n"
     "PLUGIN is a plug-in's library: libQel.so for the Linux qelhost, Qel.dll for qelhost.exe.\n"
     "host options:\n"
@@ -64,12 +63,13 @@ const char kUsageTemplate[] =
     "      (Windows Latin 1 bytes tagged with no encoding); --debug switches\n"
     "      Debugging on and prints the debugger strings as they arrive\n"
     "check: the package's layout, each library's format, machine and entry, and the\n"
-    "       start of each part this machine loads: Windows x86-64 under wine, with\n"
-    "       QELHOST_EXE, by default ../win64/qelhost.exe beside this qelhost; a part\n"
-    "       of another processor (FOLDER, such as \"Linux arm64\") with QELHOST, the\n"
-    "       qelhost built for it, by default that build's beside this qelhost's\n"
-    "       (../linux-arm64/qelhost), under EMULATOR, by default its emulator on PATH\n"
-    "       (qemu-aarch64-static); every part started must register alike\n"
+    "       start of each part this machine loads, in the qelhost built for its\n"
+    "       platform folder FOLDER (such as \"Windows\"): QELHOST, by default this\n"
+    "       qelhost for its own platform's part and otherwise that build's beside\n"
+    "       this qelhost's build (../win32/qelhost.exe); Windows parts run under\n"
+    "       wine, Linux parts of another processor under EMULATOR, by default their\n"
+    "       emulator on PATH (qemu-aarch64-static); every part started must\n"
+    "       register alike\n"
     "A string the plug-in answers as nil is shown as nil (the program sees \"\").\n";
 
 // What the user asked for, read in full before the plug-in is loaded.
@@ -106,7 +106,6 @@ const OptionOwner kOptionOwners[] = {
     {"--services", "inspect"},
     {"--path-encoding", "kind"},
     {"--debug", "kind"},
-    {"--windows-host", "check"},
     {"--host-for", "check"},
     {"--emulator", "check"},
 };
@@ -259,7 +258,11 @@ class Parser {
       out_->debug = true;
       return true;
     }
-    if (command == "check" && option == "--windows-host") return WindowsHost();
+    if (command == "check" && option == "--windows-host") {
+      return Fail(
+          "--windows-host is now --host-for \"Windows x86-64\"=QELHOST_EXE, and --host-for "
+          "\"Windows\"=QELHOST_EXE gives the host of the 32-bit Windows part");
+    }
     if (command == "check" && option == "--host-for") return HostFor();
     if (command == "check" && option == "--emulator") return Emulator();
     for (const OptionOwner& owner : kOptionOwners) {
@@ -333,28 +336,6 @@ class Parser {
     return Fail("--path-encoding takes " + choices + ", not " + Quoted(name));
   }
 
-  // The Windows host must be a 64-bit Windows program before the package is looked at, so that
-  // a wrong one is never taken for a fault of the package.
-  bool WindowsHost() {
-    static const char kGive[] = "; give qelhost.exe of the Windows build (build/win64/qelhost.exe)";
-    std::string path;
-    if (!Value("--windows-host", "the path of qelhost.exe of the Windows build", &path)) {
-      return false;
-    }
-    std::string bytes;
-    std::string reason;
-    if (!qel::sim::ReadFileBytes(path, &bytes, &reason)) {
-      return Fail("--windows-host " + path + ": " + reason + kGive);
-    }
-    const qel::sim::BinaryInfo info = qel::sim::ReadBinary(bytes);
-    if (!IsProgramFor(info, qel::sim::BinaryFormat::kPe, qel::sim::Machine::kX86_64)) {
-      return Fail("--windows-host " + path + " is " + Form(info) +
-                  ", not a 64-bit Windows program" + kGive);
-    }
-    out_->check.windows_host = path;
-    return true;
-  }
-
   static bool IsProgramFor(const qel::sim::BinaryInfo& info, qel::sim::BinaryFormat format,
                            qel::sim::Machine machine) {
     return info.format == format && info.parts.size() == 1 && !info.parts[0].is_library &&
@@ -368,62 +349,73 @@ class Parser {
            (!info.parts.empty() && info.parts[0].is_library ? ", a library" : "");
   }
 
-  // The value of an option that takes FOLDER=PATH, FOLDER a platform in kEmulatedPlatforms;
-  // `example` is a PATH to show for the first of them.
-  bool FolderAndPath(const std::string& option, const std::string& example,
-                     const qel::sim::EmulatedPlatform** platform, std::string* path) {
-    const std::string form = "FOLDER=PATH, as in " + option + " " +
-                             Quoted(qel::sim::kEmulatedPlatforms[0].folder) + "=" + example;
+  // The value of an option that takes FOLDER=PATH, FOLDER one of `folders`, those of the parts
+  // that check starts `how` ("", " under an emulator"); `example` is a PATH for the first.
+  bool FolderAndPath(const std::string& option, const std::vector<std::string>& folders,
+                     const char* how, const std::string& example, std::string* folder,
+                     std::string* path) {
+    const std::string form =
+        "FOLDER=PATH, as in " + option + " " + Quoted(folders[0]) + "=" + example;
     std::string value;
     if (!Value(option, form.c_str(), &value)) return false;
     const size_t equals = value.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
       return Fail(option + " takes " + form + ", not " + Quoted(value));
     }
-    const std::string folder = value.substr(0, equals);
-    *platform = qel::sim::EmulatedPlatformNamed(folder);
-    if (*platform == nullptr) {
-      std::vector<std::string> folders;
-      for (const qel::sim::EmulatedPlatform& p : qel::sim::kEmulatedPlatforms) {
-        folders.push_back(Quoted(p.folder));
-      }
-      return Fail(option + " names the platform folder of a part that check starts under an " +
-                  "emulator, " + Listed(folders, " or ") + ", not " + Quoted(folder));
+    *folder = value.substr(0, equals);
+    if (std::find(folders.begin(), folders.end(), *folder) == folders.end()) {
+      std::vector<std::string> quoted;
+      for (const std::string& name : folders) quoted.push_back(Quoted(name));
+      return Fail(option + " names the platform folder of a part that check starts" + how + ", " +
+                  Listed(quoted, " or ") + ", not " + Quoted(*folder));
     }
     *path = value.substr(equals + 1);
     return true;
   }
 
-  // The host for a part of another processor must be a program for that processor.
+  // The host of a part must be a program for that part's platform.
   bool HostFor() {
-    const qel::sim::EmulatedPlatform* platform = nullptr;
+    std::vector<std::string> folders;
+    for (const qel::sim::Platform& p : qel::sim::kPlatforms) {
+      if (p.loader != qel::sim::Loader::kNone) folders.emplace_back(p.folder);
+    }
+    const std::string example =
+        "build/" + qel::sim::HostInBuild(*qel::sim::PlatformNamed(folders[0]));
+    std::string folder;
     std::string path;
-    const std::string example = qel::sim::BuiltHost(qel::sim::kEmulatedPlatforms[0]);
-    if (!FolderAndPath("--host-for", example, &platform, &path)) return false;
-    const std::string given = "--host-for " + Quoted(platform->folder) + "=" + path;
-    const std::string give = std::string("; give qelhost of the ") + platform->build + " build (" +
-                             qel::sim::BuiltHost(*platform) + ")";
+    if (!FolderAndPath("--host-for", folders, "", example, &folder, &path)) return false;
+    const qel::sim::Platform& target = *qel::sim::PlatformNamed(folder);
+    const std::string given = "--host-for " + Quoted(folder) + "=" + path;
+    const std::string give = std::string("; give ") + qel::sim::HostName(target) + " of the " +
+                             target.host_build + " build (build/" + qel::sim::HostInBuild(target) +
+                             ")";
     std::string bytes;
     std::string reason;
     if (!qel::sim::ReadFileBytes(path, &bytes, &reason)) return Fail(given + ": " + reason + give);
-    const qel::sim::Platform& target = *qel::sim::PlatformNamed(platform->folder);
     const qel::sim::BinaryInfo info = qel::sim::ReadBinary(bytes);
     if (!IsProgramFor(info, target.format, target.machines[0])) {
       return Fail(given + " is " + Form(info) + ", not a program for " + Quoted(target.folder) +
                   give);
     }
-    out_->check.hosts[platform->folder] = path;
+    out_->check.hosts[folder] = path;
     return true;
   }
 
   // The emulator must be a file that may be run; whether it runs the host shows when check
   // starts it.
   bool Emulator() {
-    const qel::sim::EmulatedPlatform* platform = nullptr;
-    std::string path;
+    std::vector<std::string> folders;
+    for (const qel::sim::EmulatedPlatform& p : qel::sim::kEmulatedPlatforms) {
+      folders.emplace_back(p.folder);
+    }
     const std::string example =
         std::string("/usr/bin/") + qel::sim::kEmulatedPlatforms[0].emulators[0];
-    if (!FolderAndPath("--emulator", example, &platform, &path)) return false;
+    std::string folder;
+    std::string path;
+    if (!FolderAndPath("--emulator", folders, " under an emulator", example, &folder, &path)) {
+      return false;
+    }
+    const qel::sim::EmulatedPlatform* platform = qel::sim::EmulatedPlatformNamed(folder);
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);

@@ -42,8 +42,17 @@ struct Outcome {
   std::string output;    // standard output and standard error, as they came
 };
 
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// What the child writes in place of the program's output when the system cannot run it.
+constexpr char kCannotRun[] = "cannot run it: ";
+
 // Runs a program in a process group of its own, its output going to a file: wine's helpers,
-// which outlive the program, then hold no pipe of ours open.
+// which outlive the program, then hold no pipe of ours open. When the system cannot run it
+// (no such program, or a program whose loader is missing), `started` is false and `output` says
+// why.
 Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
   Outcome outcome;
   const pid_t child = fork();
@@ -60,6 +69,8 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
     for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
     execvp(words[0], words.data());
+    const std::string why = kCannotRun + std::string(std::strerror(errno)) + "\n";
+    if (write(out, why.data(), why.size()) < 0) _exit(126);
     _exit(127);
   }
   outcome.started = true;
@@ -81,8 +92,11 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& output_file) {
   if (!outcome.timed_out && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   std::ifstream in(output_file, std::ios::binary);
   outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  // The child's own status when exec found no program.
-  if (outcome.exit_status == 127 && outcome.output.empty()) outcome.started = false;
+  if (outcome.exit_status == 127 && StartsWith(outcome.output, kCannotRun)) {
+    outcome.started = false;
+    outcome.output = outcome.output.substr(std::strlen(kCannotRun));
+    while (!outcome.output.empty() && outcome.output.back() == '\n') outcome.output.pop_back();
+  }
   return outcome;
 }
 
@@ -104,10 +118,6 @@ std::string Joined(const std::vector<std::string>& words, const char* separator 
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : separator) + word;
   return text;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // What one part did when a host started it.
@@ -258,6 +268,8 @@ std::string FindWine(std::string* missing) {
   return "";
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 std::string Trimmed(const std::string& line) {
   const size_t first = line.find_first_not_of(' ');
   return first == std::string::npos ? "" : line.substr(first);
@@ -405,56 +417,81 @@ class Checker {
     return alike.empty() ? "" : " (it exports " + Joined(alike) + ")";
   }
 
+  // The host that starts a part of `platform`: the one given; else this qelhost for its own
+  // platform's parts; else the one its build makes beside this qelhost's build.
+  fs::path HostFor(const Platform& platform) const {
+    const auto given = options_.hosts.find(platform.folder);
+    if (given != options_.hosts.end()) return given->second;
+    if (platform.folder == std::string(kLoadedPlatform)) return ProgramPath();
+    return fs::path(ProgramDirectory()) / ".." / HostInBuild(platform);
+  }
+
+  // A part this machine could load but does not: the warning says why and what to do.
+  void NotStarted(const PackagePart& part, const std::string& checked, const std::string& why) {
+    Warning(part.entry + ": not started: " + why);
+    passed_.push_back(checked + "; not started");
+  }
+
   void Launch(const PackagePart& part, const fs::path& file, const std::string& checked) {
-    std::vector<std::string> argv;
-    std::string how = "started";
-    if (part.platform->loader == Loader::kNative) {
-      argv = {fs::read_symlink("/proc/self/exe").string(), "inspect", file.string(), "--services"};
-    } else if (part.platform->loader == Loader::kEmulator) {
-      if (!Emulated(part, file, &argv, &how)) {
-        passed_.push_back(checked + "; not started");
-        return;
-      }
-    } else {
-      const fs::path host = options_.windows_host.empty()
-                                ? fs::path(ProgramDirectory()) / ".." / "win64" / "qelhost.exe"
-                                : fs::path(options_.windows_host);
-      if (!fs::exists(host)) {
-        Warning(part.entry + ": not started: no Windows host at " +
-                fs::weakly_canonical(host).string() + "; give one with --windows-host");
-        passed_.push_back(checked + "; not started");
-        return;
-      }
-      // The build tree's wrapper runs wine in that tree's own prefix.
-      const fs::path wrapper = host.parent_path() / "wine-run";
-      std::string wine = wrapper.string();
-      std::string missing;
-      if (access(wrapper.c_str(), X_OK) != 0) wine = FindWine(&missing);
-      if (wine.empty()) {
-        Warning(part.entry + ": not started: wine not found; " + missing);
-        passed_.push_back(checked + "; not started");
-        return;
-      }
-      argv = {wine, host.string(), "inspect", WindowsPath(file), "--services"};
-      how = "started under wine";
+    const Platform& platform = *part.platform;
+    const std::string folder = Quoted(platform.folder);
+    const fs::path host = HostFor(platform);
+    const bool own = host == fs::path(ProgramPath());
+    if (!fs::exists(host)) {
+      NotStarted(part, checked,
+                 "no host for " + folder + " at " + fs::weakly_canonical(host).string() +
+                     "; give " + HostName(platform) + " of the " + platform.host_build +
+                     " build with --host-for " + folder + "=PATH");
+      return;
     }
+    std::vector<std::string> runner;  // what runs the host: nothing, wine or the emulator
+    std::string how = own ? "started" : "started natively";
+    std::string missing;
+    if (!own && platform.loader == Loader::kWine) {
+      runner.push_back(Wine(host, &missing));
+      how = "started under wine";
+    } else if (!own && platform.loader == Loader::kEmulator) {
+      runner.push_back(Emulator(platform, &missing));
+      how = "started under " + fs::path(runner[0]).filename().string();
+    }
+    if (!missing.empty()) {
+      NotStarted(part, checked, missing);
+      return;
+    }
+    // A host of another processor runs only where that processor's run-time libraries are.
+    // Under wine that is asked only of a start that says nothing: each start of wine is slow.
+    std::string why;
+    if (!own && platform.loader != Loader::kWine &&
+        !(why = HostFails(platform, runner, host)).empty()) {
+      NotStarted(part, checked, why);
+      return;
+    }
+    std::vector<std::string> argv = runner;
+    argv.insert(argv.end(), {host.string(), "inspect",
+                             platform.loader == Loader::kWine ? WindowsPath(file) : file.string(),
+                             "--services"});
     const Outcome outcome = qel::sim::Run(argv, scratch_.path() / "start");
     Start start = ParseStart(outcome);
+    if (platform.loader == Loader::kWine && SaidNothing(outcome, start) &&
+        !(why = HostFails(platform, runner, host)).empty()) {
+      NotStarted(part, checked, why);
+      return;
+    }
     if (!Judge(part, outcome, start)) return;
     std::vector<std::string> asked;
-    std::vector<std::string> missing;
+    std::vector<std::string> unoffered;
     for (const auto& [name, offered] : start.services) {
       if (std::find(asked.begin(), asked.end(), name) != asked.end()) continue;  // asked again
       asked.push_back(name);
-      if (!offered) missing.push_back(name);
+      if (!offered) unoffered.push_back(name);
     }
-    if (!missing.empty()) {
+    if (!unoffered.empty()) {
       // Services that register, by their name: what goes through them never reaches this host.
       std::vector<std::string> registering;
-      for (const std::string& name : missing) {
+      for (const std::string& name : unoffered) {
         if (name.find("Register") != std::string::npos) registering.push_back(name);
       }
-      Warning(part.entry + ": asks for what this host does not offer: " + Joined(missing) +
+      Warning(part.entry + ": asks for what this host does not offer: " + Joined(unoffered) +
               (registering.empty() ? ""
                                    : "; what it registers through " + Joined(registering, " or ") +
                                          " is not checked"));
@@ -467,73 +504,89 @@ class Checker {
     }
     passed_.push_back(checked + "; " + how + ", registers " + Registered(start) + "; asked for " +
                       Plural(asked.size(), "service", "services") +
-                      (missing.empty() ? ", all offered"
-                                       : ", " + std::to_string(missing.size()) + " not offered"));
+                      (unoffered.empty()
+                           ? ", all offered"
+                           : ", " + std::to_string(unoffered.size()) + " not offered"));
     started_.push_back({part.platform, std::move(start)});
   }
 
-  // The emulator and the host that start a part of another processor, or a warning that names
-  // what is missing and how to give it.
-  bool Emulated(const PackagePart& part, const fs::path& file, std::vector<std::string>* argv,
-                std::string* how) {
-    const EmulatedPlatform& platform = *EmulatedPlatformNamed(part.platform->folder);
-    const std::string folder = std::string("\"") + platform.folder + "\"";
-    const auto given_host = options_.hosts.find(platform.folder);
-    const fs::path host = given_host != options_.hosts.end()
-                              ? fs::path(given_host->second)
-                              : fs::path(ProgramDirectory()) / ".." / platform.build / "qelhost";
-    if (!fs::exists(host)) {
-      Warning(part.entry + ": not started: no host for " + folder + " at " +
-              fs::weakly_canonical(host).string() + "; give qelhost of the " + platform.build +
-              " build with --host-for " + folder + "=PATH");
-      return false;
-    }
-    const auto given_emulator = options_.emulators.find(platform.folder);
-    std::string emulator;
+  // Wine, to run a Windows host: the wrapper of the host's build, which runs wine in that build's
+  // own prefix, else the wine FindWine finds; empty, with what to do in *missing, when none is.
+  static std::string Wine(const fs::path& host, std::string* missing) {
+    const fs::path wrapper = host.parent_path() / "wine-run";
+    if (access(wrapper.c_str(), X_OK) == 0) return wrapper.string();
+    std::string what;
+    std::string wine = FindWine(&what);
+    if (wine.empty()) *missing = "wine not found; " + what;
+    return wine;
+  }
+
+  // The emulator of a platform in kEmulatedPlatforms: the one given, else the first on PATH;
+  // empty, with what to do in *missing, when there is none.
+  std::string Emulator(const Platform& part_platform, std::string* missing) const {
+    const EmulatedPlatform& platform = *EmulatedPlatformNamed(part_platform.folder);
+    const auto given = options_.emulators.find(platform.folder);
+    if (given != options_.emulators.end()) return given->second;
     std::vector<std::string> names;
     for (const char* name : platform.emulators) {
-      if (name != nullptr) names.emplace_back(name);
+      if (name == nullptr) continue;
+      if (std::string found = OnPath(name); !found.empty()) return found;
+      names.emplace_back(name);
     }
-    if (given_emulator != options_.emulators.end()) {
-      emulator = given_emulator->second;
+    const std::string folder = Quoted(platform.folder);
+    *missing = "no emulator for " + folder + " on PATH (" + Joined(names, " or ") +
+               "); install Debian's " + platform.emulator_package +
+               " or give one with --emulator " + folder + "=PATH";
+    return "";
+  }
+
+  // A start that gave not one line of the host's: wine may not run the host at all.
+  static bool SaidNothing(const Outcome& outcome, const Start& start) {
+    return outcome.started && !outcome.timed_out && outcome.signal == 0 && !start.done &&
+           start.services.empty() && start.host_error.empty() && start.crash.empty();
+  }
+
+  // Why the host does not run where `runner` runs it, and what to do; empty when it runs.
+  std::string HostFails(const Platform& platform, const std::vector<std::string>& runner,
+                        const fs::path& host) {
+    std::vector<std::string> argv = runner;
+    argv.insert(argv.end(), {host.string(), "--help"});
+    const Outcome probe = qel::sim::Run(argv, scratch_.path() / "probe");
+    if (probe.started && probe.exit_status == 0 &&
+        probe.output.find("usage: qelhost") != std::string::npos) {
+      return "";
+    }
+    const std::vector<std::string> said = Lines(probe.output);
+    std::string why = "exit status " + std::to_string(probe.exit_status);
+    if (!probe.started) {
+      why = "the system cannot run it: " + probe.output;
+    } else if (!said.empty()) {
+      why = said[0];
+    } else if (probe.signal != 0) {
+      why = strsignal(probe.signal);
+    }
+    const std::string arch = platform.architecture;
+    std::string install;
+    if (platform.loader != Loader::kWine) {
+      install = "install " + arch + "'s C and C++ libraries (Debian's libc6:" + arch +
+                " and libstdc++6:" + arch + ", after dpkg --add-architecture " + arch + ")";
+    } else if (arch == "amd64") {
+      install = "install Debian's wine64";
     } else {
-      for (const std::string& name : names) {
-        if (emulator.empty()) emulator = OnPath(name.c_str());
-      }
+      install = "install wine's 32-bit part (Debian's wine32:" + arch +
+                ", after dpkg --add-architecture " + arch + ")";
     }
-    if (emulator.empty()) {
-      Warning(part.entry + ": not started: no emulator for " + folder + " on PATH (" +
-              Joined(names, " or ") + "); install Debian's " + platform.emulator_package +
-              " or give one with --emulator " + folder + "=PATH");
-      return false;
-    }
-    // The host runs only where that processor's C and C++ libraries are installed.
-    const Outcome probe =
-        qel::sim::Run({emulator, host.string(), "--help"}, scratch_.path() / "probe");
-    if (probe.exit_status != 0 || probe.output.find("usage: qelhost") == std::string::npos) {
-      const std::vector<std::string> said = Lines(probe.output);
-      const std::string why = !said.empty() ? said[0]
-                              : probe.signal != 0
-                                  ? strsignal(probe.signal)
-                                  : "exit status " + std::to_string(probe.exit_status);
-      const std::string arch = platform.architecture;
-      Warning(part.entry + ": not started: the host for " + folder + ", " + host.string() +
-              ", does not run under " + emulator + " (" + why + "); install " + arch +
-              "'s C and C++ libraries (Debian's libc6:" + arch + " and libstdc++6:" + arch +
-              ", after dpkg --add-architecture " + arch + ") or give another host with " +
-              "--host-for " + folder + "=PATH");
-      return false;
-    }
-    *argv = {emulator, host.string(), "inspect", file.string(), "--services"};
-    *how = "started under " + fs::path(emulator).filename().string();
-    return true;
+    const std::string folder = Quoted(platform.folder);
+    return "the host for " + folder + ", " + host.string() + ", does not run " +
+           (runner.empty() ? std::string("here") : "under " + runner[0]) + " (" + why + "); " +
+           install + " or give another host with --host-for " + folder + "=PATH";
   }
 
   // True when the part started and registered without a fault.
   bool Judge(const PackagePart& part, const Outcome& outcome, const Start& start) {
     const std::string& entry = part.entry;
     if (!outcome.started) {
-      Problem(entry + ": the host that starts it could not be run");
+      Problem(entry + ": the host that starts it could not be run (" + outcome.output + ")");
     } else if (outcome.timed_out) {
       Problem(entry + ": still starting after " + std::to_string(kStartSeconds) + " seconds, " +
               LastService(start));

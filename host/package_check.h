@@ -10,9 +10,10 @@
 namespace qel::sim {
 
 struct PackageCheckOptions {
-  std::string windows_host;  // qelhost.exe for the Windows x86-64 part; empty: the build tree's
-  // By the folder of a platform in kEmulatedPlatforms: its host, where none is given the one
-  // beside the Linux build, and its emulator, where none is given the first found on PATH.
+  // By platform folder: the host that starts its part, where none is given this qelhost for its
+  // own platform's, else the one its build makes beside this qelhost's build (Platform's
+  // host_build); and for a platform in kEmulatedPlatforms its emulator, where none is given the
+  // first found on PATH.
   std::map<std::string, std::string> hosts;
   std::map<std::string, std::string> emulators;
 };

@@ -8,29 +8,44 @@
 
 namespace qel::sim {
 
+// clang-format off
 const Platform kPlatforms[10] = {
-    {"Windows x86-64", BinaryFormat::kPe, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kWine},
-    {"Windows", BinaryFormat::kPe, {Machine::kX86}, 1, "REALPluginMain", Loader::kNone},
-    {"Windows arm64", BinaryFormat::kPe, {Machine::kArm64}, 1, "REALPluginMain", Loader::kNone},
-    {"Linux x86-64", BinaryFormat::kElf, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kNative},
-    {"Linux X86", BinaryFormat::kElf, {Machine::kX86}, 1, "REALPluginMain", Loader::kNone},
-    {"Linux ARM", BinaryFormat::kElf, {Machine::kArm}, 1, "REALPluginMain", Loader::kEmulator},
-    {"Linux arm64", BinaryFormat::kElf, {Machine::kArm64}, 1, "REALPluginMain", Loader::kEmulator},
-    {"Mac x86-64", BinaryFormat::kMachO, {Machine::kX86_64}, 1, "_REALPluginMain", Loader::kNone},
-    {"Mac arm64", BinaryFormat::kMachO, {Machine::kArm64}, 1, "_REALPluginMain", Loader::kNone},
-    {"Mac Universal",
-     BinaryFormat::kFatMachO,
-     {Machine::kX86_64, Machine::kArm64},
-     2,
-     "_REALPluginMain",
-     Loader::kNone},
+    {"Windows x86-64", BinaryFormat::kPe, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kWine,
+     "win64", "amd64"},
+    {"Windows", BinaryFormat::kPe, {Machine::kX86}, 1, "REALPluginMain", Loader::kWine,
+     "win32", "i386"},
+    {"Windows arm64", BinaryFormat::kPe, {Machine::kArm64}, 1, "REALPluginMain", Loader::kNone,
+     nullptr, nullptr},
+    {"Linux x86-64", BinaryFormat::kElf, {Machine::kX86_64}, 1, "REALPluginMain", Loader::kNative,
+     "linux", "amd64"},
+    {"Linux X86", BinaryFormat::kElf, {Machine::kX86}, 1, "REALPluginMain", Loader::kNative,
+     "linux-x86", "i386"},
+    {"Linux ARM", BinaryFormat::kElf, {Machine::kArm}, 1, "REALPluginMain", Loader::kEmulator,
+     "linux-arm", "armhf"},
+    {"Linux arm64", BinaryFormat::kElf, {Machine::kArm64}, 1, "REALPluginMain", Loader::kEmulator,
+     "linux-arm64", "arm64"},
+    {"Mac x86-64", BinaryFormat::kMachO, {Machine::kX86_64}, 1, "_REALPluginMain", Loader::kNone,
+     nullptr, nullptr},
+    {"Mac arm64", BinaryFormat::kMachO, {Machine::kArm64}, 1, "_REALPluginMain", Loader::kNone,
+     nullptr, nullptr},
+    {"Mac Universal", BinaryFormat::kFatMachO, {Machine::kX86_64, Machine::kArm64}, 2,
+     "_REALPluginMain", Loader::kNone, nullptr, nullptr},
 };
+// clang-format on
 
 const Platform* PlatformNamed(const std::string& folder) {
   for (const Platform& platform : kPlatforms) {
     if (folder == platform.folder) return &platform;
   }
   return nullptr;
+}
+
+const char* HostName(const Platform& platform) {
+  return platform.format == BinaryFormat::kPe ? "qelhost.exe" : "qelhost";
+}
+
+std::string HostInBuild(const Platform& platform) {
+  return std::string(platform.host_build) + "/" + HostName(platform);
 }
 
 namespace {

@@ -12,8 +12,9 @@
 
 namespace qel::sim {
 
-// Where the checker can start a platform's part on this machine: kEmulator under the emulator
-// and the host that kEmulatedPlatforms name.
+// How the checker starts a platform's part on this machine, in the qelhost built for that
+// platform: run as it is (kNative), under wine (kWine), or under the emulator that
+// kEmulatedPlatforms names (kEmulator). kNone: nothing here loads it.
 enum class Loader { kNone, kNative, kWine, kEmulator };
 
 struct Platform {
@@ -23,12 +24,23 @@ struct Platform {
   size_t machine_count;
   const char* entry_symbol;  // how the format spells REALPluginMain
   Loader loader;
+  // The build folder of the host that starts the part, beside the Linux build's ("win32": the
+  // host is ../win32/qelhost.exe), and Debian's name for its processor, whose run-time libraries
+  // that host needs; null where loader is kNone.
+  const char* host_build;
+  const char* architecture;
 };
 
 extern const Platform kPlatforms[10];
 
 // The platform of a folder spelled as the host spells it; null for any other name.
 const Platform* PlatformNamed(const std::string& folder);
+
+// The host that starts a part of `platform`, whose loader is not kNone: its file name
+// ("qelhost.exe"), and its path from the folder that holds the build folders
+// ("win32/qelhost.exe").
+const char* HostName(const Platform& platform);
+std::string HostInBuild(const Platform& platform);
 
 struct Finding {
   enum class Severity { kProblem, kWarning };

@@ -1,37 +1,33 @@
 #!/usr/bin/env bash
-# Usage: check_package.sh PACKAGE WIN64_BUILD LINUX_BUILD LINUX_ARM64_BUILD
+# Usage: check_package.sh PACKAGE BUILDS
 # The package holds exactly the plug-in's folders and its deflated libraries, and each library
-# taken out of it registers in the simulated host just as the one its build made: the DLL under
-# wine, the Linux library natively, the Linux arm64 library under the emulator its build found.
+# taken out of it registers in the simulated host just as the one its build made (BUILDS/PRESET,
+# the preset's build folder): a DLL under wine, a Linux library of this processor's family
+# natively, one of another processor under the emulator its build found.
 set -euo pipefail
 package=$1
-win64=$2
-linux=$3
-arm64=$4
-dll="Qel/Build Resources/Windows x86-64/Qel.dll"
-so="Qel/Build Resources/Linux x86-64/libQel.so"
-arm64_so="Qel/Build Resources/Linux arm64/libQel.so"
-emulator=$(sed -n 's/^QEL_EMULATOR:FILEPATH=//p' "$arm64/CMakeCache.txt")
-emulator=${emulator:-qemu-aarch64-static}
+builds=$(realpath "$2")
+# One line a part: its folder, the preset that built it, its library, and how its host runs here.
+parts=(
+  "Windows x86-64|win64|Qel.dll|wine"
+  "Windows|win32|Qel.dll|wine"
+  "Linux X86|linux-x86|libQel.so|native"
+  "Linux x86-64|linux|libQel.so|native"
+  "Linux ARM|linux-arm|libQel.so|emulator"
+  "Linux arm64|linux-arm64|libQel.so|emulator"
+)
 # unzip and zipinfo take options from these.
 unset UNZIP UNZIPOPT ZIPINFO ZIPINFOOPT
 
-expected=$(printf '%s\n' "Qel/" "Qel/Build Resources/" "Qel/Build Resources/Linux arm64/" "$arm64_so" \
-                         "Qel/Build Resources/Linux x86-64/" "$so" \
-                         "Qel/Build Resources/Windows x86-64/" "$dll")
+expected=$(for part in "${parts[@]}"; do
+  IFS='|' read -r folder _ library _ <<<"$part"
+  printf '%s\n' "Qel/Build Resources/$folder/" "Qel/Build Resources/$folder/$library"
+done | { printf '%s\n' "Qel/" "Qel/Build Resources/"; LC_ALL=C sort; })
 if ! entries=$(unzip -Z1 "$package") || [ "$entries" != "$expected" ]; then
   echo "$package holds other entries than the plug-in's:"
   diff <(echo "$expected") <(echo "$entries") || true
   exit 1
 fi
-# zipinfo's short listing: permissions, version, system, size, type, method, date, time, name.
-for library in "$dll" "$so" "$arm64_so"; do
-  method=$(zipinfo -s "$package" "$library" | awk '{print $6}')
-  if [[ $method != def* ]]; then
-    echo "$library is not deflated: $method"
-    exit 1
-  fi
-done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -43,14 +39,35 @@ registers_alike() {
   built=$("$@" inspect "$built_library")
   if ! from_package=$("$@" inspect "$packed_library") || [ "$from_package" != "$built" ] ||
      ! grep -q '^class ' <<<"$from_package"; then
-    echo "the $name from $package registers otherwise than $built_library:"
+    echo "the $name part from $package registers otherwise than $built_library:"
     diff <(echo "$built") <(echo "$from_package") || true
     exit 1
   fi
 }
 # wine shows the Unix root as drive Z:.
-registers_alike DLL "$win64/Qel.dll" "Z:${scratch//\//\\}\\${dll//\//\\}" \
-  "$win64/wine-run" "$win64/qelhost.exe"
-registers_alike "Linux library" "$linux/libQel.so" "$scratch/$so" "$linux/qelhost"
-registers_alike "Linux arm64 library" "$arm64/libQel.so" "$scratch/$arm64_so" "$emulator" "$arm64/qelhost"
-echo "package: $(wc -l <<<"$entries") entries as expected, its DLL registers under wine, its Linux library natively and its Linux arm64 library under $emulator"
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+for part in "${parts[@]}"; do
+  IFS='|' read -r folder preset library runs <<<"$part"
+  entry="Qel/Build Resources/$folder/$library"
+  # zipinfo's short listing: permissions, version, system, size, type, method, date, time, name.
+  method=$(zipinfo -s "$package" "$entry" | awk '{print $6}')
+  if [[ $method != def* ]]; then
+    echo "$entry is not deflated: $method"
+    exit 1
+  fi
+  build=$builds/$preset
+  case $runs in
+    wine)
+      registers_alike "$folder" "$build/$library" "$(windows_path "$scratch/$entry")" \
+        "$build/wine-run" "$build/qelhost.exe" ;;
+    native) registers_alike "$folder" "$build/$library" "$scratch/$entry" "$build/qelhost" ;;
+    emulator)
+      emulator=$(sed -n 's/^QEL_EMULATOR:FILEPATH=//p' "$build/CMakeCache.txt")
+      if [ -z "$emulator" ]; then
+        echo "$build names no emulator (QEL_EMULATOR): configure it with the tests, cmake --preset $preset"
+        exit 1
+      fi
+      registers_alike "$folder" "$build/$library" "$scratch/$entry" "$emulator" "$build/qelhost" ;;
+  esac
+done
+echo "package: $(wc -l <<<"$entries") entries as expected; each part registers as its build's library does"

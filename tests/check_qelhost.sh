@@ -51,6 +51,7 @@ pe "$scratch/amd64.dll" 8664 2022
 pe "$scratch/i386.dll" 014C 2122
 pe "$scratch/arm64.dll" AA64 2022
 pe "$scratch/program.exe" 8664 0022
+pe "$scratch/i386-program.exe" 014C 0102
 elf "$scratch/x86-64.so" 003E
 elf "$scratch/aarch64.so" 00B7
 elf "$scratch/i386.so" 0003
@@ -124,7 +125,7 @@ expect option_of_another_command 2 "qelhost: --debug is an option of kind, not o
 expect no_plugin 2 "qelhost: inspect needs a PLUGIN first: qelhost inspect PLUGIN [HOST OPTION]... [--services]" \
   inspect
 expect check_without_package 2 \
-  "qelhost: check needs a PACKAGE first: qelhost check PACKAGE [--windows-host QELHOST_EXE] [--host-for FOLDER=QELHOST]... [--emulator FOLDER=EMULATOR]..." \
+  "qelhost: check needs a PACKAGE first: qelhost check PACKAGE [--host-for FOLDER=QELHOST]... [--emulator FOLDER=EMULATOR]..." \
   check
 expect two_plugins 2 "qelhost: inspect takes one PLUGIN and then only options, not \"$plugin\"" \
   inspect "$plugin" "$plugin"
@@ -233,33 +234,31 @@ else
     inspect "$arm64_dll"
   expect library_fails_to_load 1 "~qelhost: $own_library cannot be loaded: [^/]+" inspect "$own_library"
 
-  expect windows_host_absent 2 \
-    "~qelhost: --windows-host $absent: .+; give qelhost.exe of the Windows build \\(build/win64/qelhost\\.exe\\)" \
-    check "$scratch/any.xojo_plugin" --windows-host "$absent"
-  expect windows_host_not_windows 2 \
-    "qelhost: --windows-host $x86_64 is ELF for x86-64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
-    check "$scratch/any.xojo_plugin" --windows-host "$x86_64"
-  expect windows_host_a_library 2 \
-    "qelhost: --windows-host $amd64 is PE for AMD64, a library, not a 64-bit Windows program; give qelhost.exe of the Windows build (build/win64/qelhost.exe)" \
-    check "$scratch/any.xojo_plugin" --windows-host "$amd64"
-
-  # The host and the emulator of a part of another processor, each given to check as
+  # The host of a part and the emulator of a part of another processor, each given to check as
   # FOLDER=PATH: CASE|OPTION|VALUE|LINE, LINE as for expect, VALUE empty for none.
   arm64='"Linux arm64"'
   give_host="give qelhost of the linux-arm64 build (build/linux-arm64/qelhost)"
+  give_win32="give qelhost.exe of the win32 build (build/win32/qelhost.exe)"
   give_emulator="give qemu-aarch64-static (Debian's qemu-user-static)"
+  started='the platform folder of a part that check starts, "Windows x86-64", "Windows", "Linux x86-64", "Linux X86", "Linux ARM" or "Linux arm64"'
   emulated="the platform folder of a part that check starts under an emulator, $arm64 or \"Linux ARM\""
   program=$(arg "$scratch/x86-64-program")
+  program32=$(arg "$scratch/i386-program.exe")
+  amd64_program=$(arg "$scratch/program.exe")
   while IFS='|' read -r name option value line; do
     expect "$name" 2 "$line" check "$scratch/any.xojo_plugin" "$option" ${value:+"$value"}
   done <<EOF
-host_for_without_value|--host-for||qelhost: --host-for needs FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost
-host_for_without_folder|--host-for|$x86_64|qelhost: --host-for takes FOLDER=PATH, as in --host-for $arm64=build/linux-arm64/qelhost, not "$x86_64"
-host_for_other_folder|--host-for|Linux X86=$x86_64|qelhost: --host-for names $emulated, not "Linux X86"
+windows_host_renamed|--windows-host|$program32|qelhost: --windows-host is now --host-for "Windows x86-64"=QELHOST_EXE, and --host-for "Windows"=QELHOST_EXE gives the host of the 32-bit Windows part
+host_for_without_value|--host-for||qelhost: --host-for needs FOLDER=PATH, as in --host-for "Windows x86-64"=build/win64/qelhost.exe
+host_for_without_folder|--host-for|$x86_64|qelhost: --host-for takes FOLDER=PATH, as in --host-for "Windows x86-64"=build/win64/qelhost.exe, not "$x86_64"
+host_for_other_folder|--host-for|Mac arm64=$x86_64|qelhost: --host-for names $started, not "Mac arm64"
 host_for_absent|--host-for|Linux arm64=$absent|~qelhost: --host-for $(literal "$arm64=$absent"): .+; $(literal "$give_host")
 host_for_other_processor|--host-for|Linux arm64=$program|qelhost: --host-for $arm64=$program is ELF for x86-64, not a program for $arm64; $give_host
 host_for_a_library|--host-for|Linux arm64=$aarch64|qelhost: --host-for $arm64=$aarch64 is ELF for AArch64, a library, not a program for $arm64; $give_host
 host_for_not_a_program|--host-for|Linux arm64=$notes|qelhost: --host-for $arm64=$notes is neither PE, ELF nor Mach-O, not a program for $arm64; $give_host
+windows_host_of_other_width|--host-for|Windows=$amd64_program|qelhost: --host-for "Windows"=$amd64_program is PE for AMD64, not a program for "Windows"; $give_win32
+windows_host_not_windows|--host-for|Windows x86-64=$x86_64|qelhost: --host-for "Windows x86-64"=$x86_64 is ELF for x86-64, a library, not a program for "Windows x86-64"; give qelhost.exe of the win64 build (build/win64/qelhost.exe)
+linux_x86_host_of_other_width|--host-for|Linux X86=$program|qelhost: --host-for "Linux X86"=$program is ELF for x86-64, not a program for "Linux X86"; give qelhost of the linux-x86 build (build/linux-x86/qelhost)
 emulator_other_folder|--emulator|Windows x86-64=$notes|qelhost: --emulator names $emulated, not "Windows x86-64"
 emulator_absent|--emulator|Linux arm64=$absent|qelhost: --emulator $arm64=$absent: no such file; $give_emulator
 emulator_not_executable|--emulator|Linux arm64=$notes|qelhost: --emulator $arm64=$notes: not executable; $give_emulator
