@@ -520,48 +520,78 @@ constexpr uint32_t kAlignFrom = 1024;
   return ConvertLast(source, length, position, whole, out, target);
 }
 
+// Converts 2 to 64 bytes, loaded in `bytes` with zeros past the text, ASCII but for the two at
+// `first_at`: where they are a two-byte sequence, its second byte is compressed out in the
+// register, the rest widened and its unit put in place; otherwise writes nothing and returns 0.
+QEL_AVX512_INLINE Utf8Outcome PutOneTwoByte(const uint8_t* source, __m512i bytes, uint32_t length,
+                                            uint32_t first_at, uint16_t* target) noexcept {
+  const uint32_t lead = source[first_at];
+  const uint32_t second = source[first_at + 1];
+  // C2 to DF, then 80 to BF; C0 and C1 are overlong, and both bytes are known to be 80 or more.
+  if (lead - 0xC2 >= 0x1E || second >= 0xC0) return 0;
+  const uint32_t units = length - 1;
+  const __m512i kept = _mm512_maskz_compress_epi8(~(uint64_t{2} << first_at), bytes);
+  WidenMasked(kept, FirstBits(units), target);
+  target[first_at] = static_cast<uint16_t>(((lead & 0x1F) << 6) | (second & 0x3F));
+  target[units] = 0;
+  return MakeUtf8Outcome(units, 0);
+}
+
+// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`: one accent, as in a
+// path in most European languages, by PutOneTwoByte; other dense texts as one window, the sparse
+// ones by the AVX2 kernel's short texts. Out of line, so that ASCII's way saves no registers.
+[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
+                                                           uint16_t* target,
+                                                           uint64_t high) noexcept {
+  const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
+  if ((high >> first_at) == 3) {
+    const Utf8Outcome done =
+        PutOneTwoByte(source, LoadBytes(source, FirstBits(length)), length, first_at, target);
+    if (done != 0) return done;
+  }
+  if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
+  return avx2::Utf8ToUtf16(source, length, target);
+}
+
 }  // namespace
 
-// Texts of 128 bytes or fewer that are ASCII are widened here, under masks, so that no branch
-// depends on their length; of the others of 64 or fewer, the dense ones go as one window, the
-// rest to the AVX2 kernel's short texts.
+// Texts of 64 bytes or fewer come first, the most common ones; those of up to 128 that are ASCII
+// are widened under masks, so that no branch depends on their length.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
-  if (length > 128) return ConvertLong(source, length, target);
-  if (length > 64) {
-    const __mmask64 inside = FirstBits(length - 64);
-    const __m512i last = _mm512_maskz_loadu_epi8(inside, source + 64);
-    if (_mm512_movepi8_mask(_mm512_or_si512(_mm512_loadu_si512(source), last)) != 0) {
-      return ConvertLong(source, length, target);
-    }
-    Widen64(source, target);
-    WidenMasked(last, inside, target + 64);
-    target[length] = 0;
-    return MakeUtf8Outcome(length, 0);
-  }
   if (length < 32) {
     // A 256-bit load under a mask: a 512-bit one costs more before the AVX2 kernel's code.
     const auto inside = static_cast<__mmask32>(FirstBits(length));
     const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
     const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
     if (high != 0) {
-      if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
-      return avx2::Utf8ToUtf16(source, length, target);
+      return ConvertShortMixed(source, length, target, high);
     }
     _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
-  // From 32 bytes on, two 256-bit loads and four overlapping stores, none of them under a mask.
-  const uint64_t high =
-      Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
-  if (high == 0) {
+  if (length <= 64) {
+    // Two 256-bit loads and four overlapping stores, none of them under a mask.
+    const uint64_t high =
+        Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
+    if (high != 0) {
+      return ConvertShortMixed(source, length, target, high);
+    }
     avx2::WidenShort(source, length, target);
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
-  if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
-  return avx2::Utf8ToUtf16(source, length, target);
+  if (length > 128) return ConvertLong(source, length, target);
+  const __mmask64 inside = FirstBits(length - 64);
+  const __m512i last = _mm512_maskz_loadu_epi8(inside, source + 64);
+  if (_mm512_movepi8_mask(_mm512_or_si512(_mm512_loadu_si512(source), last)) != 0) {
+    return ConvertLong(source, length, target);
+  }
+  Widen64(source, target);
+  WidenMasked(last, inside, target + 64);
+  target[length] = 0;
+  return MakeUtf8Outcome(length, 0);
 }
 
 }  // namespace qel::avx512
