@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/folder_item_paths.h"
+#include "support/kind_answer.h"
 #include "support/loaded_plugin.h"
 
 namespace qel::testing {
@@ -24,14 +25,7 @@ class KindFixture : public ::testing::Test {
   // KindKVX on a folder item whose path the host keeps as `bytes`; nullopt for nil.
   std::optional<std::string> Kind(const std::string& bytes, TextEncoding tag) {
     HostObject item = host_->NewFolderItem(bytes, tag);
-    HostString answer = kind_(item);
-    EXPECT_EQ(host_->RefCount(item), 1) << "the folder item was left locked";
-    host_->Release(item);
-    if (answer == nullptr) return std::nullopt;
-    std::string text = host_->BytesOf(answer);
-    EXPECT_EQ(host_->EncodingOf(answer), kREALTextEncodingUTF8);
-    host_->ReleaseString(answer);
-    return text;
+    return TakeKindAnswer(*host_, item, kind_(item));
   }
 
   TemporaryFolder folder_;

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "support/folder_item_paths.h"
 #include "support/in_process_plugin.h"
+#include "support/kind_answer.h"
 
 namespace qel {
 namespace {
@@ -30,13 +31,7 @@ std::optional<std::string> Kind(const std::string& path) {
   auto kind =
       reinterpret_cast<HostString (*)(HostObject)>(FolderItemExtension.methods.items[5].function);
   HostObject item = host.NewFolderItem(path, kREALTextEncodingUTF8);
-  HostString answer = kind(item);
-  EXPECT_EQ(host.RefCount(item), 1) << "the folder item was left locked";
-  host.Release(item);
-  if (answer == nullptr) return std::nullopt;
-  std::string text = host.BytesOf(answer);
-  host.ReleaseString(answer);
-  return text;
+  return testing::TakeKindAnswer(host, item, kind(item));
 }
 
 // Gives GIO back however the test ends.

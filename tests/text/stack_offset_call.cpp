@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/kind_answer.h"
 #include "support/utf_model.h"
 
 // Written in assembly, since a compiler keeps the stack aligned by itself. The names are given
@@ -72,12 +73,7 @@ std::optional<std::string> KindAtStackOffset(sim::SimHost& host, const void* kin
   HostObject item = host.NewFolderItem(path.u8string(), kREALTextEncodingUTF8);
   const auto answer = reinterpret_cast<HostString>(  // NOLINT(performance-no-int-to-ptr)
       static_cast<uintptr_t>(CallAtStackOffset(kind, offset, {Word(item)})));
-  EXPECT_EQ(host.RefCount(item), 1) << "the folder item was left locked";
-  host.Release(item);
-  if (answer == nullptr) return std::nullopt;
-  std::string text = host.BytesOf(answer);
-  host.ReleaseString(answer);
-  return text;
+  return TakeKindAnswer(host, item, answer);
 }
 
 }  // namespace qel::testing
