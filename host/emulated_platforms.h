@@ -11,22 +11,17 @@
 
 namespace qel::sim {
 
+// Its host's build folder and processor are in its kPlatforms row.
 struct EmulatedPlatform {
   const char* folder;            // the platform folder, as kPlatforms spells it
-  const char* build;             // the build folder of its host, beside the Linux build's
   const char* emulators[2];      // the emulator's names, looked for on PATH in this order
   const char* emulator_package;  // the Debian package that brings the emulator
-  const char* architecture;      // Debian's name for the processor, whose run-time libraries
-                                 // the host needs (libc6:arm64)
 };
 
 extern const EmulatedPlatform kEmulatedPlatforms[2];
 
 // Null when no part of `folder` is started under an emulator.
 const EmulatedPlatform* EmulatedPlatformNamed(const std::string& folder);
-
-// Where a host of that platform comes from, for a message: "build/linux-arm64/qelhost".
-std::string BuiltHost(const EmulatedPlatform& platform);
 
 }  // namespace qel::sim
 

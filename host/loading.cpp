@@ -48,7 +48,7 @@ std::string WhoLoads(const Platform* platform) {
   if (folder == "Linux x86-64") return "start it with qelhost of the Linux build";
   if (folder == "Linux X86") return "start it with qelhost of the linux-x86 build";
   if (const EmulatedPlatform* emulated = EmulatedPlatformNamed(folder)) {
-    return std::string("start it with qelhost of the ") + emulated->build + " build, under " +
+    return std::string("start it with qelhost of the ") + platform->host_build + " build, under " +
            emulated->emulators[0];
   }
   const std::string host =
