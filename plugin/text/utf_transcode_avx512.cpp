@@ -40,7 +40,11 @@ alignas(64) constexpr LowWords kLowWords = MakeLowWords();
 
 QEL_AVX512 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
   uint64_t i = 0;
-  for (; count - i >= 64; i += 64) Widen64(bytes + i, units + i);
+  if (count >= 64) {
+    Widen(_mm512_loadu_si512(bytes), units);
+    i = AlignedAdvance(units);
+  }
+  for (; count - i >= 64; i += 64) Widen(_mm512_loadu_si512(bytes + i), units + i);
   if (i != count) {
     const uint64_t inside = FirstBits(count - i);
     WidenMasked(LoadBytes(bytes + i, inside), inside, units + i);

@@ -58,14 +58,17 @@ QEL_AVX512_INLINE void WidenMasked(__m512i bytes, uint64_t inside, uint16_t* uni
                            _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
 }
 
-// Zero-extends the 64 bytes at `bytes` to `units`, each half loaded anew: a widening load costs
-// less than taking the upper half of a register.
-QEL_AVX512_INLINE void Widen64(const uint8_t* bytes, uint16_t* units) noexcept {
-  _mm512_storeu_si512(
-      units, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))));
-  _mm512_storeu_si512(
-      units + 32,
-      _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))));
+// Zero-extends the 64 bytes of `bytes` to `units`.
+QEL_AVX512_INLINE void Widen(__m512i bytes, uint16_t* units) noexcept {
+  _mm512_storeu_si512(units, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(bytes)));
+  _mm512_storeu_si512(units + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(bytes, 1)));
+}
+
+// How far to move on after Widen wrote 64 units at `units`: all 64 where they start a cache line,
+// else 32 to 63, to the next line's start, so that the stores after it cross no line. A store
+// across a line costs about twice one within it, a masked one more.
+QEL_AVX512_INLINE uint32_t AlignedAdvance(const uint16_t* units) noexcept {
+  return 32 + static_cast<uint32_t>(64 - (reinterpret_cast<uintptr_t>(units) & 63)) / 2;
 }
 
 }  // namespace qel::avx512

@@ -1,7 +1,7 @@
-// The AVX-512 kernel's UTF-8, 64 bytes a window. ASCII is widened, 128 bytes a step in long runs.
-// Any other window is checked at every byte at once, by table look-ups on the nibbles of each
-// byte and the one before it as the AVX2 kernel checks its chunks, or where it holds no byte from
-// E0 on by comparing its continuation bytes with the places after its leads; the unit of the
+// The AVX-512 kernel's UTF-8, 64 bytes a window. ASCII is widened 64 bytes a step, its stores
+// aligned. Any other window is checked at every byte at once, by table look-ups on the nibbles of
+// each byte and the one before it as the AVX2 kernel checks its chunks, or where it holds no byte
+// from E0 on by comparing its continuation bytes with the places after its leads; the unit of the
 // sequence that would end at each byte is computed from the byte and the two before it, and the
 // units at sequence ends, where the byte after is no continuation byte, are compressed in the
 // register, then stored under a mask. A window with a four-byte sequence or a fault hands the rest
@@ -68,12 +68,6 @@ alignas(64) constexpr uint8_t kOpenEnd[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xC0,
 };
-
-// How many units from `out` on end just before a 64-byte boundary: stores that cross no cache
-// line are faster.
-inline uint32_t UnitsToAlignment(const uint16_t* out) noexcept {
-  return static_cast<uint32_t>((64 - (reinterpret_cast<uintptr_t>(out) & 63)) & 63) / 2;
-}
 
 // A window and the bytes around each of its bytes.
 struct Window {
@@ -416,73 +410,72 @@ struct Resumed {
   return MakeUtf8Outcome(static_cast<uint32_t>(out - target), 0);
 }
 
-// Writes `count` bytes of ASCII, at most 64, as units at `out`, then the terminator: loaded and
-// stored under a mask, so that no branch depends on the count.
-QEL_AVX512_INLINE Utf8Outcome PutLastAscii(const uint8_t* at, uint32_t count, uint16_t* out,
-                                           const uint16_t* target) noexcept {
-  const __mmask64 inside = FirstBits(count);
-  WidenMasked(_mm512_maskz_loadu_epi8(inside, at), inside, out);
-  out[count] = 0;
-  return MakeUtf8Outcome(static_cast<uint32_t>(out + count - target), 0);
-}
-
-// Converts the last bytes, 1 to 64 from `position` on, of a text of more than 64, with `out` the
-// unit there. Their high bits are read from the text's last 64 bytes by two 256-bit loads, which
-// cost less than a load under a mask; ASCII is widened, four or fewer bytes not ASCII from a
-// sequence start go to the AVX2 kernel's short texts, whose few loads and stores take less time
-// than a window's compresses, and only the others to the last window.
-QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
-                                          bool whole, uint16_t* out, uint16_t* target) noexcept {
-  const uint32_t rest = length - position;
-  const uint8_t* end = source + length;
-  const uint64_t high = (Mask256(end - 64) | (uint64_t{Mask256(end - 32)} << 32)) >> (64 - rest);
-  if (high == 0) return PutLastAscii(source + position, rest, out, target);
-  if (whole && Count(high) <= 4) {
-    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, rest, out, target);
+// Converts the last bytes, 1 to 64 from `position` on, not all ASCII, with `out` the unit there:
+// four or fewer bytes not ASCII from a sequence start go to the AVX2 kernel's short texts, whose
+// few loads and stores take less time than a window's compresses, and only the others to the last
+// window. `whole` as for ConvertRefused.
+[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLastMixed(const uint8_t* source, uint32_t length,
+                                                          uint32_t position, bool whole,
+                                                          uint16_t* out,
+                                                          uint16_t* target) noexcept {
+  const uint64_t inside = FirstBits(length - position);
+  if (whole && Count(_mm512_movepi8_mask(LoadBytes(source + position, inside))) <= 4) {
+    return ConvertRestByAvx2<avx2::Utf8ToUtf16>(source, position, length - position, out, target);
   }
   return ConvertLastWindow(source, length, position, whole, out, target);
 }
 
+// Converts the last bytes, 1 to 64 from `position` on, with `out` the unit there, loaded under a
+// mask: ASCII is widened under the same mask, the others go out of line, so that ASCII's way
+// saves no registers.
+QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length, uint32_t position,
+                                          bool whole, uint16_t* out, uint16_t* target) noexcept {
+  const uint32_t rest = length - position;
+  const uint64_t inside = FirstBits(rest);
+  const __m512i bytes = LoadBytes(source + position, inside);
+  if (_mm512_movepi8_mask(bytes) != 0) {
+    return ConvertLastMixed(source, length, position, whole, out, target);
+  }
+  WidenMasked(bytes, inside, out);
+  out[rest] = 0;
+  return MakeUtf8Outcome(static_cast<uint32_t>(out + rest - target), 0);
+}
+
+// Widens a run of ASCII from `position` on, its first 64 bytes loaded in `bytes`, 64 bytes a step
+// while more than 64 remain and the next 64 are ASCII. The first step moves the stores to the
+// start of a cache line, the others keep them there.
+QEL_AVX512_INLINE void WidenAsciiRun(const uint8_t* source, uint32_t length, __m512i bytes,
+                                     uint32_t& position, uint16_t*& out) noexcept {
+  Widen(bytes, out);
+  const uint32_t advance = AlignedAdvance(out);
+  position += advance;
+  out += advance;
+  while (length - position > 64) {
+    bytes = _mm512_loadu_si512(source + position);
+    if (_mm512_movepi8_mask(bytes) != 0) return;
+    Widen(bytes, out);
+    position += 64;
+    out += 64;
+  }
+}
+
 constexpr uint32_t kFirstAvx2Stretch = 256;
 
-// From how many bytes on a text that starts with ASCII has its stores aligned: below, the window
-// it costs takes longer than the stores that cross a cache line.
-constexpr uint32_t kAlignFrom = 1024;
-
-// Converts more than 64 bytes, a window at a time, then the last ones.
+// Converts the text from `position` on, more than 64 bytes, whose units before it are written up
+// to `out`, a window at a time, then the last bytes. ASCII is widened 64 bytes a step, its stores
+// moved to the start of a cache line once a run.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertLong(const uint8_t* source, uint32_t length,
+                                                     uint32_t position, uint16_t* out,
                                                      uint16_t* target) noexcept {
-  uint32_t position = 0;
-  uint16_t* out = target;
   // Whether the units of every byte before `position` are written: not where a sequence runs on
   // into the window there. A window after one whose last sequence runs on is no ASCII.
   bool whole = true;
   // How many bytes the AVX2 kernel's chunks take next for three-byte sequences.
   uint32_t stretch = kFirstAvx2Stretch;
-  // In a long text that starts with ASCII, once to where the stores cross no cache line.
-  if (length >= kAlignFrom && _mm512_movepi8_mask(_mm512_loadu_si512(source)) == 0) {
-    Widen64(source, out);
-    const uint32_t head = UnitsToAlignment(out);
-    position = head == 0 ? 64 : head;
-    out += position;
-  }
   while (length - position > 64) {
-    const uint8_t* at = source + position;
-    // ASCII 128 bytes a step, for fewer branches.
-    if (length - position > 128 && _mm512_movepi8_mask(_mm512_or_si512(
-                                       _mm512_loadu_si512(at), _mm512_loadu_si512(at + 64))) == 0) {
-      Widen64(at, out);
-      Widen64(at + 64, out + 64);
-      position += 128;
-      out += 128;
-      whole = true;
-      continue;
-    }
-    const __m512i bytes = _mm512_loadu_si512(at);
+    const __m512i bytes = _mm512_loadu_si512(source + position);
     if (_mm512_movepi8_mask(bytes) == 0) {
-      Widen64(at, out);
-      position += 64;
-      out += 64;
+      WidenAsciiRun(source, length, bytes, position, out);
       whole = true;
       continue;
     }
@@ -555,43 +548,38 @@ QEL_AVX512_INLINE Utf8Outcome PutOneTwoByte(const uint8_t* source, __m512i bytes
 
 }  // namespace
 
-// Texts of 64 bytes or fewer come first, the most common ones; those of up to 128 that are ASCII
-// are widened under masks, so that no branch depends on their length.
+// Texts of 64 bytes or fewer come first, the most common ones; a longer one is widened while it is
+// ASCII, its stores moved to the start of a cache line, and converted on by ConvertLong from its
+// first 64 bytes that are not.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
-  if (length < 32) {
+  if (length <= 64) {
+    if (length >= 32) {
+      // Two 256-bit loads and four overlapping 256-bit stores, none under a mask: a 512-bit store
+      // that crosses a cache line costs more than two of 256 bits.
+      const uint64_t high =
+          Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
+      if (high != 0) return ConvertShortMixed(source, length, target, high);
+      avx2::WidenShort(source, length, target);
+      target[length] = 0;
+      return MakeUtf8Outcome(length, 0);
+    }
     // A 256-bit load under a mask: a 512-bit one costs more before the AVX2 kernel's code.
     const auto inside = static_cast<__mmask32>(FirstBits(length));
     const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
     const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
-    if (high != 0) {
-      return ConvertShortMixed(source, length, target, high);
-    }
+    if (high != 0) return ConvertShortMixed(source, length, target, high);
     _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
-  if (length <= 64) {
-    // Two 256-bit loads and four overlapping stores, none of them under a mask.
-    const uint64_t high =
-        Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
-    if (high != 0) {
-      return ConvertShortMixed(source, length, target, high);
-    }
-    avx2::WidenShort(source, length, target);
-    target[length] = 0;
-    return MakeUtf8Outcome(length, 0);
-  }
-  if (length > 128) return ConvertLong(source, length, target);
-  const __mmask64 inside = FirstBits(length - 64);
-  const __m512i last = _mm512_maskz_loadu_epi8(inside, source + 64);
-  if (_mm512_movepi8_mask(_mm512_or_si512(_mm512_loadu_si512(source), last)) != 0) {
-    return ConvertLong(source, length, target);
-  }
-  Widen64(source, target);
-  WidenMasked(last, inside, target + 64);
-  target[length] = 0;
-  return MakeUtf8Outcome(length, 0);
+  const __m512i bytes = _mm512_loadu_si512(source);
+  if (_mm512_movepi8_mask(bytes) != 0) return ConvertLong(source, length, 0, target, target);
+  uint32_t position = 0;
+  uint16_t* out = target;
+  WidenAsciiRun(source, length, bytes, position, out);
+  if (length - position > 64) return ConvertLong(source, length, position, out, target);
+  return ConvertLast(source, length, position, true, out, target);
 }
 
 }  // namespace qel::avx512

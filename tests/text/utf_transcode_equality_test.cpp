@@ -219,6 +219,41 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
   }
 }
 
+// A kernel may move its stores to the start of a cache line, by how far the target stands from
+// one: each text into a target at every unit's place within a line, sentinels on both sides.
+TEST_P(TranscodeEqualityTest, Utf8IntoTargetsAtEveryPlaceInACacheLine) {
+  Bytes ascii_mixed_ascii = Fill(Filler::kAscii, 150);
+  for (Filler kind : {Filler::kTwoByte, Filler::kThreeByte, Filler::kAscii}) {
+    const Bytes run = Fill(kind, 70);
+    ascii_mixed_ascii.insert(ascii_mixed_ascii.end(), run.begin(), run.end());
+  }
+  const Bytes texts[] = {Fill(Filler::kAscii, 65),
+                         Fill(Filler::kAscii, 100),
+                         Fill(Filler::kAscii, 128),
+                         Fill(Filler::kAscii, 129),
+                         Fill(Filler::kAscii, 700),
+                         ascii_mixed_ascii,
+                         MixedText()};
+  constexpr size_t kLineUnits = 32;
+  for (const Bytes& text : texts) {
+    const testing::Utf8Reading model = testing::ReadUtf8(text.data(), text.size());
+    for (size_t place = 0; place < kLineUnits; ++place) {
+      // Room for a line's worth of places before the target and a guard after it.
+      std::vector<uint16_t> buffer(2 * kLineUnits + text.size() + 1 + testing::kGuardUnits,
+                                   kSentinel);
+      const size_t misplaced = reinterpret_cast<uintptr_t>(buffer.data()) / 2 % kLineUnits;
+      const size_t start = kLineUnits - misplaced + place;
+      const uint32_t count =
+          Utf8ToUtf16(text.data(), static_cast<uint32_t>(text.size()), buffer.data() + start);
+      std::vector<uint16_t> expected(buffer.size(), kSentinel);
+      std::copy(model.units.begin(), model.units.end(), expected.begin() + start);
+      expected[start + model.units.size()] = 0;
+      ASSERT_EQ(count, model.units.size()) << Hex(text) << "\nat unit " << place << " of a line";
+      ASSERT_EQ(buffer, expected) << Hex(text) << "\nat unit " << place << " of a line";
+    }
+  }
+}
+
 // Texts of up to 64 bytes take their own paths by how many bytes are not ASCII
 // and where they stand: two sequences, either of them flawed, at every pair of places.
 TEST_P(TranscodeEqualityTest, Utf8TwoSequencesAtEveryPairOfPlacesInShortAscii) {
