@@ -60,13 +60,13 @@ QEL_AVX512_INLINE __m512i Indexes(const uint8_t (&row)[64]) noexcept {
   return _mm512_load_si512(row);
 }
 
-// Per byte of a window, where its last sequence runs on past it: from E0 on in the byte before
-// the last, from C0 on in the last.
+// Per byte of a window, where its last sequence runs on past it: from F0 on in the third byte
+// from the end, from E0 on in the byte before the last, from C0 on in the last.
 alignas(64) constexpr uint8_t kOpenEnd[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xC0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xE0, 0xC0,
 };
 
 // A window and the bytes around each of its bytes.
@@ -160,8 +160,8 @@ constexpr FaultTables MakeFaultTables() {
 
 alignas(64) constexpr FaultTables kFaultTables = MakeFaultTables();
 
-// Per byte: nonzero where the sequences up to it are not well-formed, or where it is F0 or above,
-// which only the AVX2 kernel converts. As the AVX2 kernel's Faults, on 64 bytes.
+// Per byte: nonzero where the sequences up to it are not well-formed. As the AVX2 kernel's Faults,
+// on 64 bytes.
 QEL_AVX512_INLINE __m512i Refused(const Window& window) noexcept {
   const __m512i by_high_before = Indexes(kFaultTables.by_high_before);
   const __m512i by_low_before = Indexes(kFaultTables.by_low_before);
@@ -179,8 +179,7 @@ QEL_AVX512_INLINE __m512i Refused(const Window& window) noexcept {
   const __m512i must_continue =
       _mm512_ternarylogic_epi32(_mm512_subs_epu8(window.before2, Bytes(0x60)),
                                 _mm512_subs_epu8(window.before3, Bytes(0x70)), Bytes(0x80), 0xA8);
-  return _mm512_ternarylogic_epi32(pair, must_continue, _mm512_subs_epu8(window.bytes, Bytes(0xEF)),
-                                   0xBE);
+  return _mm512_xor_si512(pair, must_continue);
 }
 
 // Bytes 80 to BF are below C0 as signed numbers, and no others.
@@ -192,7 +191,7 @@ QEL_AVX512_INLINE __mmask64 ContinuationBytes(__m512i bytes) noexcept {
 enum class Refusal {
   kNone,   // it wrote the window's units
   kMark,   // a unit that may be U+FEFF or U+FFFE: the steps convert the window
-  kOther,  // a fault or a four-byte sequence: the AVX2 kernel converts the rest of the text
+  kOther,  // a fault: the AVX2 kernel converts the rest of the text
 };
 
 // The window's bytes where `inside` is set that end a sequence, the byte after each being no
@@ -203,7 +202,7 @@ QEL_AVX512_INLINE uint64_t Ends(const Window& window, __mmask64 cont, uint64_t i
                                 bool& cut) noexcept {
   const uint64_t starts = ~_cvtmask64_u64(cont);
   const uint64_t ends = ((starts >> 1) | (uint64_t{window.starts_after} << 63)) & inside;
-  cut = (ends >> 63) != 0 && _mm512_mask_cmpge_epu8_mask(uint64_t{3} << 62, window.bytes,
+  cut = (ends >> 63) != 0 && _mm512_mask_cmpge_epu8_mask(uint64_t{7} << 61, window.bytes,
                                                          _mm512_load_si512(kOpenEnd)) != 0;
   return ends;
 }
@@ -236,16 +235,41 @@ QEL_AVX512_INLINE __m512i LowBytes(const Window& window, __mmask64 cont) noexcep
                                 0xE4));
 }
 
+// Puts the surrogates of the four-byte sequences, each known well-formed, in `high` and `low`: the
+// first at the sequence's third byte, marked in `third`, which becomes an end in `ends`, the
+// second at its fourth, marked in `fourth`.
+QEL_AVX512_INLINE void PutSurrogates(const Window& window, __mmask64 third, __mmask64 fourth,
+                                     uint64_t& ends, __m512i& high, __m512i& low) noexcept {
+  // At the fourth byte: DC and the third byte's bits 3 and 2; its low byte is as for any end.
+  high = _mm512_mask_mov_epi8(high, fourth,
+                              _mm512_ternarylogic_epi32(_mm512_srli_epi16(window.before1, 2),
+                                                        Bytes(0x03), Bytes(0xDC), 0xEA));
+  // At the third byte: D8 and the ten bits above the low ten of the code point less 10000, the
+  // lead's three, the second byte's six and two of the third's.
+  const __m512i above = _mm512_ternarylogic_epi32(
+      _mm512_slli_epi16(window.before1, 2), _mm512_srli_epi16(window.bytes, 4), Bytes(0xFC), 0xE4);
+  const __mmask64 borrow = _mm512_cmplt_epu8_mask(above, Bytes(0x40));
+  const __m512i lead_bits = _mm512_and_si512(window.before2, Bytes(0x07));
+  high = _mm512_mask_mov_epi8(
+      high, third,
+      _mm512_or_si512(_mm512_mask_sub_epi8(lead_bits, borrow, lead_bits, Bytes(1)), Bytes(0xD8)));
+  low = _mm512_mask_sub_epi8(low, third, above, Bytes(0x40));
+  ends |= _cvtmask64_u64(third);
+}
+
 // Converts the window's sequences that end at a byte where `inside` is set, when each is
-// well-formed, one to three bytes long and not U+FEFF or U+FFFE, and the last is not cut short
-// (Ends); otherwise writes nothing and tells why.
-QEL_AVX512_INLINE Refusal PutWindow(const Window& window, uint64_t inside,
-                                    uint16_t*& out) noexcept {
+// well-formed and not U+FEFF or U+FFFE, and the last is not cut short (Ends), and sets `taken` to
+// the bytes from which the next window goes on; otherwise writes nothing and tells why.
+QEL_AVX512_INLINE Refusal PutWindow(const Window& window, uint64_t inside, uint16_t*& out,
+                                    uint32_t& taken) noexcept {
+  taken = 64;
   const __m512i bytes = window.bytes;
   const __m512i previous = window.before1;
   const __mmask64 cont = ContinuationBytes(bytes);
   bool cut = false;
-  if (_mm512_cmpge_epu8_mask(_mm512_max_epu8(bytes, window.before2), Bytes(0xE0)) == 0) {
+  if (_mm512_cmpge_epu8_mask(
+          _mm512_max_epu8(_mm512_max_epu8(bytes, window.before2), window.before3), Bytes(0xE0)) ==
+      0) {
     // One- and two-byte sequences, none from before running in longer: a continuation byte
     // just after each lead and only there, and no lead C0 or C1, looked for one byte back, so
     // that one ending the window before is caught too.
@@ -263,16 +287,24 @@ QEL_AVX512_INLINE Refusal PutWindow(const Window& window, uint64_t inside,
     return Refusal::kNone;
   }
   const __m512i refused = Refused(window);
-  const uint64_t ends = Ends(window, cont, inside, cut);
+  uint64_t ends = Ends(window, cont, inside, cut);
   if (_mm512_test_epi8_mask(refused, refused) != 0 || cut) return Refusal::kOther;
   // The high bytes of the units: four bits of the byte before where this is a continuation byte,
   // and four of the one before that where both are.
-  const __m512i high = _mm512_maskz_mov_epi8(
+  __m512i high = _mm512_maskz_mov_epi8(
       cont, _mm512_ternarylogic_epi32(_mm512_srli_epi16(previous, 2),
                                       _mm512_maskz_mov_epi8(ContinuationBytes(previous),
                                                             _mm512_slli_epi16(window.before2, 4)),
                                       Bytes(0x0F), 0xE4));
-  const __m512i low = LowBytes(window, cont);
+  __m512i low = LowBytes(window, cont);
+  const __mmask64 third = _mm512_cmpge_epu8_mask(window.before2, Bytes(0xF0));
+  const __mmask64 fourth = _mm512_cmpge_epu8_mask(window.before3, Bytes(0xF0));
+  if (_kortestz_mask64_u8(third, fourth) == 0) {
+    // A sequence whose third byte ends the window has both its units put by the next, which then
+    // starts at that byte; one whose fourth byte is no end, a continuation byte after it, none.
+    if ((third >> 63) != 0) taken = 63;
+    PutSurrogates(window, third & (ends >> 1), fourth, ends, high, low);
+  }
   // U+FEFF and U+FFFE, and with them the rare U+FEFE: their bytes AND to FE.
   if (_mm512_mask_cmpeq_epi8_mask(ends, _mm512_and_si512(low, high), Bytes(0xFE)) != 0) {
     return Refusal::kMark;
@@ -312,11 +344,12 @@ QEL_AVX512_INLINE Utf8Outcome ConvertRestByAvx2(const uint8_t* source, uint32_t 
                          stop == 0 ? 0 : position + stop);
 }
 
-// The start of the sequence that holds the byte at `position`; `whole` as for ConvertRefused.
+// The start of the sequence that holds the byte at `position`, or ends just before it with a
+// continuation byte there; `whole` as for ConvertRefused.
 inline uint32_t SequenceStart(const uint8_t* source, uint32_t position, bool whole) noexcept {
   uint32_t start = position;
   if (!whole) {
-    while (start > 0 && position - start < 3 && (source[start] & 0xC0) == 0x80) --start;
+    while (start > 0 && position - start < 4 && (source[start] & 0xC0) == 0x80) --start;
   }
   return start;
 }
@@ -399,7 +432,8 @@ struct Resumed {
     window.before3 = LoadBefore(source, start, 3);
   }
   window.starts_after = true;
-  const Refusal refusal = PutWindow(window, inside, out);
+  uint32_t taken = 0;  // the window ends the text: none of its sequences runs on
+  const Refusal refusal = PutWindow(window, inside, out, taken);
   if (refusal != Refusal::kNone) {
     const Resumed resumed =
         ConvertRefused(source, length, position, length, whole, refusal, out, target);
@@ -492,7 +526,8 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
       continue;
     }
     stretch = kFirstAvx2Stretch;
-    const Refusal refusal = PutWindow(LoadWindow(source, position), ~uint64_t{0}, out);
+    uint32_t taken = 0;
+    const Refusal refusal = PutWindow(LoadWindow(source, position), ~uint64_t{0}, out, taken);
     if (refusal != Refusal::kNone) {
       const Resumed resumed =
           ConvertRefused(source, length, position, position + 64, whole, refusal, out, target);
@@ -503,7 +538,7 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
       continue;
     }
     whole = false;
-    position += 64;
+    position += taken;
   }
   // Steps over a refused window may end at the text's end.
   if (position == length) {
