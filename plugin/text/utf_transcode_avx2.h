@@ -21,6 +21,11 @@ namespace qel::avx2 {
 // others as chunks.
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
 
+// Converts at most 64 bytes, four or fewer of them not ASCII, whose bits are set in `high`, as
+// Utf8ToUtf16 does: for the AVX-512 kernel, whose compresses take longer on so few.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertFewNotAscii(const uint8_t* source, uint32_t length,
+                                                          uint16_t* target, uint64_t high) noexcept;
+
 // Converts `length` bytes in 32-byte chunks, the last ones as one zero-padded chunk; ASCII goes
 // 128 bytes at a time and runs of three-byte sequences 48 at a time.
 [[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertChunks(const uint8_t* source, uint32_t length,

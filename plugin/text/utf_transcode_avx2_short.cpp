@@ -186,6 +186,11 @@ QEL_AVX2_INLINE Utf8Outcome PutAscii(const uint8_t* source, uint32_t length,
 
 }  // namespace
 
+Utf8Outcome ConvertFewNotAscii(const uint8_t* source, uint32_t length, uint16_t* target,
+                               uint64_t high) noexcept {
+  return ConvertShortMixed(source, length, target, high);
+}
+
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                  uint16_t* target) noexcept {
   if (length > 64) return ConvertChunks(source, length, target);

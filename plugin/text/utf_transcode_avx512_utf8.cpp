@@ -548,52 +548,14 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
   return ConvertLast(source, length, position, whole, out, target);
 }
 
-// Writes the 16 units from unit `window` on of ASCII with a two-byte sequence at byte `first_at`,
-// each widened from the byte at the same place or, after the sequence, one place on; the
-// sequence's own unit is left for the caller.
-QEL_AVX512_INLINE void PutOneTwoByteWindow(const uint8_t* source, uint32_t window,
-                                           uint32_t first_at, uint16_t* target) noexcept {
-  const uint32_t kept = first_at + 1 > window ? first_at + 1 - window : 0;
-  const auto after = static_cast<__mmask16>(~uint64_t{0} << kept);
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + window));
-  const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + window + 1));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + window),
-                      _mm256_mask_cvtepu8_epi16(_mm256_cvtepu8_epi16(here), after, on));
-}
-
-// Converts 17 to 64 bytes, ASCII but for the two at `first_at`: where they are a two-byte
-// sequence, 16 units at a time, the last 16 overlapping the ones before, so that nothing is read
-// or written past either end; otherwise writes nothing and returns 0.
-QEL_AVX512_INLINE Utf8Outcome PutOneTwoByte(const uint8_t* source, uint32_t length,
-                                            uint32_t first_at, uint16_t* target) noexcept {
-  const uint32_t lead = source[first_at];
-  const uint32_t second = source[first_at + 1];
-  // C2 to DF, then 80 to BF; C0 and C1 are overlong, and both bytes are known to be 80 or more.
-  if (lead - 0xC2 >= 0x1E || second >= 0xC0) return 0;
-  const uint32_t units = length - 1;
-  PutOneTwoByteWindow(source, 0, first_at, target);
-  if (units > 32) PutOneTwoByteWindow(source, 16, first_at, target);
-  if (units > 48) PutOneTwoByteWindow(source, 32, first_at, target);
-  PutOneTwoByteWindow(source, units - 16, first_at, target);
-  target[first_at] = static_cast<uint16_t>(((lead & 0x1F) << 6) | (second & 0x3F));
-  target[units] = 0;
-  return MakeUtf8Outcome(units, 0);
-}
-
-// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`: one accent in 17 bytes
-// or more, as in a path in most European languages, by PutOneTwoByte; other dense texts as one
-// window, the sparse ones by the AVX2 kernel's short texts. Out of line, so that ASCII's way saves
-// no registers.
+// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`: the dense ones as one
+// window, the sparse ones, one accent as in a path in most European languages among them, by the
+// AVX2 kernel's short texts. Out of line, so that ASCII's way saves no registers.
 [[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
                                                            uint16_t* target,
                                                            uint64_t high) noexcept {
-  const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
-  if (length >= 17 && (high >> first_at) == 3) {
-    const Utf8Outcome done = PutOneTwoByte(source, length, first_at, target);
-    if (done != 0) return done;
-  }
   if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
-  return avx2::Utf8ToUtf16(source, length, target);
+  return avx2::ConvertFewNotAscii(source, length, target, high);
 }
 
 }  // namespace
