@@ -2,12 +2,13 @@
 // aligned. Any other window is checked at every byte at once, by table look-ups on the nibbles of
 // each byte and the one before it as the AVX2 kernel checks its chunks, or where it holds no byte
 // from E0 on by comparing its continuation bytes with the places after its leads; the unit of the
-// sequence that would end at each byte is computed from the byte and the two before it, and the
-// units at sequence ends, where the byte after is no continuation byte, are compressed in the
-// register, then stored under a mask. A window with a four-byte sequence or a fault hands the rest
-// of the text to the AVX2 kernel, one with a unit that may be U+FEFF or U+FFFE goes to the steps,
-// and one of three-byte sequences alone hands a stretch to the AVX2 kernel's chunks. A short text,
-// and a long one's last bytes, go the AVX2 kernel's way where that costs less (ConvertLast).
+// sequence that would end at each byte is computed from the byte and the two before it, a
+// four-byte sequence's two surrogates at its third and fourth bytes, and the units at sequence
+// ends, where the byte after is no continuation byte, are compressed in the register, then stored
+// under a mask. A window with a fault hands the rest of the text to the AVX2 kernel, one with a
+// unit that may be U+FEFF or U+FFFE goes to the steps, and a long run of three-byte sequences
+// hands a stretch to the AVX2 kernel's chunks. A short text, and a long one's last bytes, go the
+// AVX2 kernel's way where that costs less (ConvertLast).
 
 // GCC 12's AVX-512 intrinsics pass an undefined register as the source of lanes they never keep,
 // which its flow analysis takes for a use of an uninitialised value.
@@ -513,8 +514,12 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
       whole = true;
       continue;
     }
+    // A run of three-byte sequences, 128 bytes or more with no ASCII: shorter ones, as in
+    // Japanese among ASCII, convert faster in windows than in the AVX2 kernel's stretches.
     if (_mm512_movepi8_mask(bytes) == ~uint64_t{0} &&
-        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0) {
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0 &&
+        length - position > 128 &&
+        _mm512_movepi8_mask(_mm512_loadu_si512(source + position + 64)) == ~uint64_t{0}) {
       const Resumed resumed =
           ConvertByAvx2Chunks(source, length, position, stretch, whole, out, target);
       if (resumed.ended) return resumed.done;
