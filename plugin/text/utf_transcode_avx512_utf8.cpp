@@ -553,14 +553,14 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
   return ConvertLast(source, length, position, whole, out, target);
 }
 
-// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`: the dense ones as one
-// window, the sparse ones, one accent as in a path in most European languages among them, by the
-// AVX2 kernel's short texts. Out of line, so that ASCII's way saves no registers.
-[[gnu::noinline]] QEL_AVX512 Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
-                                                           uint16_t* target,
-                                                           uint64_t high) noexcept {
-  if (Count(high) > 4) return ConvertLastWindow(source, length, 0, true, target, target);
-  return avx2::ConvertFewNotAscii(source, length, target, high);
+// Converts at most 64 bytes, not all ASCII, whose bits are set in `high`: the sparse ones, one
+// accent as in a path in most European languages among them, by the AVX2 kernel's short texts,
+// where a window's compresses take longer; the dense ones as one window. Inlined, so that the
+// sparse ones go there by one jump.
+QEL_AVX512_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
+                                                uint16_t* target, uint64_t high) noexcept {
+  if (Count(high) <= 4) return avx2::ConvertFewNotAscii(source, length, target, high);
+  return ConvertLastWindow(source, length, 0, true, target, target);
 }
 
 }  // namespace
