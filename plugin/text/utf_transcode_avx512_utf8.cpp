@@ -567,7 +567,8 @@ QEL_AVX512_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t 
 
 // Texts of 64 bytes or fewer come first, the most common ones; a longer one is widened while it is
 // ASCII, its stores moved to the start of a cache line, and converted on by ConvertLong from its
-// first 64 bytes that are not.
+// first 64 bytes that are not. The same run as WidenAsciiRun's, by one index into both texts: the
+// call's most common way, where that costs fewer instructions.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept {
   if (length <= 64) {
@@ -592,11 +593,22 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   }
   const __m512i bytes = _mm512_loadu_si512(source);
   if (_mm512_movepi8_mask(bytes) != 0) return ConvertLong(source, length, 0, target, target);
-  uint32_t position = 0;
-  uint16_t* out = target;
-  WidenAsciiRun(source, length, bytes, position, out);
-  if (length - position > 64) return ConvertLong(source, length, position, out, target);
-  return ConvertLast(source, length, position, true, out, target);
+  Widen(bytes, target);
+  uint32_t i = AlignedAdvance(target);
+  for (; length - i > 64; i += 64) {
+    const __m512i next = _mm512_loadu_si512(source + i);
+    if (_mm512_movepi8_mask(next) != 0) return ConvertLong(source, length, i, target + i, target);
+    Widen(next, target + i);
+  }
+  const uint64_t inside = FirstBits(length - i);
+  const __m512i last = LoadBytes(source + i, inside);
+  if (_mm512_movepi8_mask(last) != 0) {
+    return ConvertLastMixed(source, length, i, true, target + i, target);
+  }
+  WidenMasked(last, inside, target + i);
+  target[length] = 0;
+  // Known before the stores, so that what the caller does with it need not wait for them.
+  return MakeUtf8Outcome(length, 0);
 }
 
 }  // namespace qel::avx512
