@@ -494,7 +494,24 @@ QEL_AVX512_INLINE void WidenAsciiRun(const uint8_t* source, uint32_t length, __m
   }
 }
 
-constexpr uint32_t kFirstAvx2Stretch = 256;
+// How many bytes the AVX2 kernel's chunks take first in a run of three-byte sequences: fewer, and
+// what they cost to start and end takes longer than the bytes.
+constexpr uint32_t kFirstAvx2Stretch = 4096;
+
+// How long a run of three-byte sequences the AVX2 kernel's chunks convert faster than windows:
+// shorter ones, as in Japanese among ASCII, go faster in windows.
+constexpr uint32_t kLongThreeByteRun = 256;
+
+// Whether the kLongThreeByteRun bytes at `at`, the first 64 loaded in `bytes`, hold no ASCII and
+// no lead of a two-byte sequence in their first 64.
+QEL_AVX512_INLINE bool StartsThreeByteRun(const uint8_t* at, __m512i bytes) noexcept {
+  static_assert(kLongThreeByteRun == 256, "the loads below");
+  const __m512i rest =
+      _mm512_and_si512(_mm512_and_si512(_mm512_loadu_si512(at + 64), _mm512_loadu_si512(at + 128)),
+                       _mm512_loadu_si512(at + 192));
+  return _mm512_movepi8_mask(_mm512_and_si512(bytes, rest)) == ~uint64_t{0} &&
+         _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0;
+}
 
 // Converts the text from `position` on, more than 64 bytes, whose units before it are written up
 // to `out`, a window at a time, then the last bytes. ASCII is widened 64 bytes a step, its stores
@@ -514,19 +531,14 @@ constexpr uint32_t kFirstAvx2Stretch = 256;
       whole = true;
       continue;
     }
-    // A run of three-byte sequences, 128 bytes or more with no ASCII: shorter ones, as in
-    // Japanese among ASCII, convert faster in windows than in the AVX2 kernel's stretches.
-    if (_mm512_movepi8_mask(bytes) == ~uint64_t{0} &&
-        _mm512_cmpeq_epi8_mask(_mm512_and_si512(bytes, Bytes(0xE0)), Bytes(0xC0)) == 0 &&
-        length - position > 128 &&
-        _mm512_movepi8_mask(_mm512_loadu_si512(source + position + 64)) == ~uint64_t{0}) {
+    if (length - position > kLongThreeByteRun && StartsThreeByteRun(source + position, bytes)) {
       const Resumed resumed =
           ConvertByAvx2Chunks(source, length, position, stretch, whole, out, target);
       if (resumed.ended) return resumed.done;
       position = resumed.position;
       out = resumed.out;
       whole = true;
-      // Longer each time in a long run of them, from a short one in mixed text.
+      // Longer each time in a long run of them.
       stretch = stretch < (uint32_t{1} << 30) ? 2 * stretch : stretch;
       continue;
     }
@@ -592,7 +604,14 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
     return MakeUtf8Outcome(length, 0);
   }
   const __m512i bytes = _mm512_loadu_si512(source);
-  if (_mm512_movepi8_mask(bytes) != 0) return ConvertLong(source, length, 0, target, target);
+  if (_mm512_movepi8_mask(bytes) != 0) {
+    // A run of three-byte sequences the AVX2 kernel's chunks take whole, without the steps there.
+    if (length > kLongThreeByteRun && length <= kFirstAvx2Stretch &&
+        StartsThreeByteRun(source, bytes)) {
+      return avx2::Utf8ToUtf16(source, length, target);
+    }
+    return ConvertLong(source, length, 0, target, target);
+  }
   Widen(bytes, target);
   uint32_t i = AlignedAdvance(target);
   for (; length - i > 64; i += 64) {

@@ -219,6 +219,29 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
   }
 }
 
+// A kernel may hand a long run of three-byte sequences on in stretches of some KiB and come back:
+// faults planted all along such a run, and around where it ends.
+TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAlongALongRunOfThreeByteSequences) {
+  Bytes text = Fill(Filler::kAscii, 40);
+  const Bytes run = Fill(Filler::kThreeByte, 5200);
+  text.insert(text.end(), run.begin(), run.end());
+  const Bytes mixed = MixedText();
+  text.insert(text.end(), mixed.begin(), mixed.end());
+  const Bytes faults[] = {{0x80}, {0xE2, 0x82}, {0xEF, 0xBB, 0xBF}, {0xF0, 0x9F, 0x98}};
+  ASSERT_TRUE(Utf8Matches(text));
+  // A step prime to 3 and to 64 falls on every place within a sequence and a window in turn.
+  for (size_t at = 0; at < text.size(); at += 11) {
+    for (const Bytes& fault : faults) {
+      Bytes inserted = text;
+      inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), fault.begin(), fault.end());
+      ASSERT_TRUE(Utf8Matches(inserted)) << "put in at " << at;
+      Bytes replaced = text;
+      replaced[at] = fault[0];
+      ASSERT_TRUE(Utf8Matches(replaced)) << "byte " << at << " replaced";
+    }
+  }
+}
+
 // A kernel may move its stores to the start of a cache line, by how far the target stands from
 // one: each text into a target at every unit's place within a line, sentinels on both sides.
 TEST_P(TranscodeEqualityTest, Utf8IntoTargetsAtEveryPlaceInACacheLine) {
