@@ -382,15 +382,16 @@ struct Resumed {
   return {0, stepped.position, stepped.out, false};
 }
 
-// Converts `stretch` bytes or the rest, fewer where needed to end before a sequence start, from
-// the window at `position`, which holds no ASCII and no two-byte lead, by the AVX2 kernel's
-// chunks: they take runs of three-byte sequences 48 bytes at a time, which on processors that
-// split 512-bit work in two costs less than windows. `whole` as for ConvertRefused.
+// Converts `stretch` bytes, or the rest where less than twice that remains, fewer where needed to
+// end before a sequence start, from the window at `position`, which holds no ASCII and no
+// two-byte lead, by the AVX2 kernel's chunks: they take runs of three-byte sequences 48 bytes at
+// a time, which on processors that split 512-bit work in two costs less than windows. `whole` as
+// for ConvertRefused.
 [[gnu::noinline]] Resumed ConvertByAvx2Chunks(const uint8_t* source, uint32_t length,
                                               uint32_t position, uint32_t stretch, bool whole,
                                               uint16_t* out, uint16_t* target) noexcept {
   const uint32_t start = SequenceStart(source, position, whole);
-  uint32_t end = length - start > stretch ? start + stretch : length;
+  uint32_t end = length - start >= 2 * uint64_t{stretch} ? start + stretch : length;
   while (end < length && (source[end] & 0xC0) == 0x80) --end;
   // Its terminator lies where the units after it go.
   const Utf8Outcome done = avx2::ConvertChunks(source + start, end - start, out);
@@ -494,9 +495,10 @@ QEL_AVX512_INLINE void WidenAsciiRun(const uint8_t* source, uint32_t length, __m
   }
 }
 
-// How many bytes the AVX2 kernel's chunks take first in a run of three-byte sequences: fewer, and
-// what they cost to start and end takes longer than the bytes.
-constexpr uint32_t kFirstAvx2Stretch = 4096;
+// How many bytes the AVX2 kernel's chunks take first in a run of three-byte sequences, and four
+// times as many each time the run goes on after them; where less than twice that remains, they
+// take it all. A stretch's start and end cost about what a tenth of 4 KiB does.
+constexpr uint32_t kFirstAvx2Stretch = 8192;
 
 // How long a run of three-byte sequences the AVX2 kernel's chunks convert faster than windows:
 // shorter ones, as in Japanese among ASCII, go faster in windows.
@@ -539,7 +541,7 @@ QEL_AVX512_INLINE bool StartsThreeByteRun(const uint8_t* at, __m512i bytes) noex
       out = resumed.out;
       whole = true;
       // Longer each time in a long run of them.
-      stretch = stretch < (uint32_t{1} << 30) ? 2 * stretch : stretch;
+      stretch = stretch < (uint32_t{1} << 29) ? 4 * stretch : stretch;
       continue;
     }
     stretch = kFirstAvx2Stretch;
@@ -606,7 +608,7 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   const __m512i bytes = _mm512_loadu_si512(source);
   if (_mm512_movepi8_mask(bytes) != 0) {
     // A run of three-byte sequences the AVX2 kernel's chunks take whole, without the steps there.
-    if (length > kLongThreeByteRun && length <= kFirstAvx2Stretch &&
+    if (length > kLongThreeByteRun && length < 2 * kFirstAvx2Stretch &&
         StartsThreeByteRun(source, bytes)) {
       return avx2::Utf8ToUtf16(source, length, target);
     }

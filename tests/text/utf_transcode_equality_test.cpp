@@ -220,24 +220,31 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
 }
 
 // A kernel may hand a long run of three-byte sequences on in stretches of some KiB and come back:
-// faults planted all along such a run, and around where it ends.
+// faults planted where such a run starts, around 8 KiB on, where it ends and in the text after it.
 TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAlongALongRunOfThreeByteSequences) {
-  Bytes text = Fill(Filler::kAscii, 40);
-  const Bytes run = Fill(Filler::kThreeByte, 5200);
+  constexpr size_t kRunStart = 40;
+  constexpr size_t kRunBytes = 20000;
+  Bytes text = Fill(Filler::kAscii, kRunStart);
+  const Bytes run = Fill(Filler::kThreeByte, kRunBytes);
   text.insert(text.end(), run.begin(), run.end());
   const Bytes mixed = MixedText();
   text.insert(text.end(), mixed.begin(), mixed.end());
-  const Bytes faults[] = {{0x80}, {0xE2, 0x82}, {0xEF, 0xBB, 0xBF}, {0xF0, 0x9F, 0x98}};
   ASSERT_TRUE(Utf8Matches(text));
-  // A step prime to 3 and to 64 falls on every place within a sequence and a window in turn.
-  for (size_t at = 0; at < text.size(); at += 11) {
-    for (const Bytes& fault : faults) {
-      Bytes inserted = text;
-      inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), fault.begin(), fault.end());
-      ASSERT_TRUE(Utf8Matches(inserted)) << "put in at " << at;
-      Bytes replaced = text;
-      replaced[at] = fault[0];
-      ASSERT_TRUE(Utf8Matches(replaced)) << "byte " << at << " replaced";
+  const Bytes faults[] = {{0x80}, {0xE2, 0x82}, {0xEF, 0xBB, 0xBF}, {0xF0, 0x9F, 0x98}};
+  const size_t bands[][2] = {{0, kRunStart + 400},
+                             {kRunStart + 8192 - 300, kRunStart + 8192 + 300},
+                             {kRunStart + kRunBytes - 300, text.size()}};
+  for (const auto& band : bands) {
+    // A step prime to 3 and to 64 falls on every place within a sequence and a window in turn.
+    for (size_t at = band[0]; at < band[1]; at += 7) {
+      for (const Bytes& fault : faults) {
+        Bytes inserted = text;
+        inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), fault.begin(), fault.end());
+        ASSERT_TRUE(Utf8Matches(inserted)) << "put in at " << at;
+        Bytes replaced = text;
+        replaced[at] = fault[0];
+        ASSERT_TRUE(Utf8Matches(replaced)) << "byte " << at << " replaced";
+      }
     }
   }
 }
