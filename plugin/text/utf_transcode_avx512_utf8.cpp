@@ -472,7 +472,7 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
   if (_mm512_movepi8_mask(bytes) != 0) {
     return ConvertLastMixed(source, length, position, whole, out, target);
   }
-  WidenMasked(bytes, inside, out);
+  WidenFirst(bytes, rest, out);
   out[rest] = 0;
   return MakeUtf8Outcome(static_cast<uint32_t>(out + rest - target), 0);
 }
@@ -601,7 +601,7 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
     const __m256i bytes = _mm256_maskz_loadu_epi8(inside, source);
     const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
     if (high != 0) return ConvertShortMixed(source, length, target, high);
-    _mm512_mask_storeu_epi16(target, inside, _mm512_cvtepu8_epi16(bytes));
+    StoreFirstUnits(target, _mm512_cvtepu8_epi16(bytes), length);
     target[length] = 0;
     return MakeUtf8Outcome(length, 0);
   }
@@ -626,7 +626,7 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   if (_mm512_movepi8_mask(last) != 0) {
     return ConvertLastMixed(source, length, i, true, target + i, target);
   }
-  WidenMasked(last, inside, target + i);
+  WidenFirst(last, length - i, target + i);
   target[length] = 0;
   // Known before the stores, so that what the caller does with it need not wait for them.
   return MakeUtf8Outcome(length, 0);
