@@ -46,8 +46,8 @@ QEL_AVX512 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units
   }
   for (; count - i >= 64; i += 64) Widen(_mm512_loadu_si512(bytes + i), units + i);
   if (i != count) {
-    const auto rest = static_cast<uint32_t>(count - i);
-    WidenFirst(LoadBytes(bytes + i, FirstBits(rest)), rest, units + i);
+    const uint64_t inside = FirstBits(count - i);
+    WidenMasked(LoadBytes(bytes + i, inside), inside, units + i);
   }
 }
 

@@ -472,7 +472,7 @@ QEL_AVX512_INLINE Utf8Outcome ConvertLast(const uint8_t* source, uint32_t length
   if (_mm512_movepi8_mask(bytes) != 0) {
     return ConvertLastMixed(source, length, position, whole, out, target);
   }
-  WidenFirst(bytes, rest, out);
+  WidenMasked(bytes, inside, out);
   out[rest] = 0;
   return MakeUtf8Outcome(static_cast<uint32_t>(out + rest - target), 0);
 }
@@ -626,7 +626,7 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
   if (_mm512_movepi8_mask(last) != 0) {
     return ConvertLastMixed(source, length, i, true, target + i, target);
   }
-  WidenFirst(last, length - i, target + i);
+  WidenMasked(last, inside, target + i);
   target[length] = 0;
   // Known before the stores, so that what the caller does with it need not wait for them.
   return MakeUtf8Outcome(length, 0);
