@@ -219,6 +219,25 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
   }
 }
 
+// Four-byte sequences put in at every place of longer texts, so that one stands across every pair
+// of 64-byte windows: one, two in a row, and one with a continuation byte too many; in the middle
+// of a sequence each is a fault.
+TEST_P(TranscodeEqualityTest, Utf8FourByteSequencesAtEveryPlaceInLongTexts) {
+  const Bytes pieces[] = {{0xF0, 0x9F, 0x98, 0x80},
+                          {0xF0, 0x9F, 0x98, 0x80, 0xF4, 0x8F, 0xBF, 0xBF},
+                          {0xF0, 0x9F, 0x98, 0x80, 0x80}};
+  for (Filler kind : {Filler::kAscii, Filler::kTwoByte, Filler::kThreeByte, Filler::kFourByte}) {
+    const Bytes text = Fill(kind, 200);
+    for (size_t at = 0; at <= text.size(); ++at) {
+      for (const Bytes& piece : pieces) {
+        Bytes inserted = text;
+        inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), piece.begin(), piece.end());
+        ASSERT_TRUE(Utf8Matches(inserted)) << piece.size() << " bytes put in at " << at;
+      }
+    }
+  }
+}
+
 // A kernel may hand a long run of three-byte sequences on in stretches of some KiB and come back:
 // faults planted where such a run starts, around 8 KiB on, where it ends and in the text after it.
 TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAlongALongRunOfThreeByteSequences) {
