@@ -4,7 +4,8 @@
 // The AVX2 kernel, a file a job: the primitives (utf_transcode_avx2_blocks.h), the look at a
 // chunk of UTF-8 (utf_transcode_avx2_chunk_look.h), UTF-8 in 32-byte chunks
 // (utf_transcode_avx2_chunks.cpp), UTF-8 texts of at most 64 bytes (utf_transcode_avx2_short.cpp),
-// and UTF-32 and ASCII widening with the kernel's table (utf_transcode_avx2.cpp). What one file
+// those of them with an accent or two (utf_transcode_avx2_few_two_byte.h), and UTF-32 and ASCII
+// widening with the kernel's table (utf_transcode_avx2.cpp). What one file
 // calls in another is declared here. The kernel's answers are those of the steps
 // (utf_transcode_step.h), and it runs only where ProcessorHasAvx2().
 

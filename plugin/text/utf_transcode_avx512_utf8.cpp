@@ -24,6 +24,7 @@
 
 #include "text/utf_transcode_avx2.h"
 #include "text/utf_transcode_avx2_chunk_look.h"
+#include "text/utf_transcode_avx2_few_two_byte.h"
 #include "text/utf_transcode_avx512.h"
 #include "text/utf_transcode_avx512_blocks.h"
 #include "text/utf_transcode_kernels.h"
@@ -591,7 +592,18 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
       // that crosses a cache line costs more than two of 256 bits.
       const uint64_t high =
           Mask256(source) | (uint64_t{Mask256(source + length - 32)} << (length - 32));
-      if (high != 0) return ConvertShortMixed(source, length, target, high);
+      if (high != 0) {
+        // One accent, as in a path in most European languages, by the AVX2 kernel's instructions
+        // and without a jump, which alone would cost a tenth of the time.
+        const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
+        if ((high >> first_at) == 3) {
+          const uint32_t first_unit = avx2::TwoByteUnit(source + first_at);
+          if (first_unit != 0) {
+            return avx2::PutFewTwoByte<false>(source, length, target, first_at, first_unit, 0, 0);
+          }
+        }
+        return ConvertShortMixed(source, length, target, high);
+      }
       avx2::WidenShort(source, length, target);
       target[length] = 0;
       return MakeUtf8Outcome(length, 0);
