@@ -36,11 +36,11 @@ const uint32_t Utf8DecodeOffsets[6] = {
 
 namespace {
 
-// The last detected row this processor can run; the first runs on every one.
+// The last row this processor can run; the first runs on every one.
 const TranscodeKernelRow& BestKernel() noexcept {
   const TranscodeKernelRows& kernels = kTranscodeKernelRows;
   for (size_t i = kernels.count - 1; i > 0; --i) {
-    if (kernels.rows[i].detected && kernels.rows[i].available()) return kernels.rows[i];
+    if (kernels.rows[i].available()) return kernels.rows[i];
   }
   return kernels.rows[0];
 }

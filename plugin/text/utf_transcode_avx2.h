@@ -4,7 +4,8 @@
 // The AVX2 kernel, a file a job: the primitives (utf_transcode_avx2_blocks.h), the look at a
 // chunk of UTF-8 (utf_transcode_avx2_chunk_look.h), UTF-8 in 32-byte chunks
 // (utf_transcode_avx2_chunks.cpp), UTF-8 texts of at most 64 bytes (utf_transcode_avx2_short.cpp),
-// and UTF-32 and ASCII widening with the kernel's table (utf_transcode_avx2.cpp). What one file
+// those of them with an accent or two (utf_transcode_avx2_few_two_byte.h), and UTF-32 and ASCII
+// widening with the kernel's table (utf_transcode_avx2.cpp). What one file
 // calls in another is declared here. The kernel's answers are those of the steps
 // (utf_transcode_step.h), and it runs only where ProcessorHasAvx2().
 
@@ -20,6 +21,11 @@ namespace qel::avx2 {
 // The table's entry for UTF-8: texts of at most 64 bytes without the set-up of the chunks, the
 // others as chunks.
 QEL_AVX2 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length, uint16_t* target) noexcept;
+
+// Converts at most 64 bytes, four or fewer of them not ASCII, whose bits are set in `high`, as
+// Utf8ToUtf16 does: for the AVX-512 kernel, whose compresses take longer on so few.
+[[gnu::noinline]] QEL_AVX2 Utf8Outcome ConvertFewNotAscii(const uint8_t* source, uint32_t length,
+                                                          uint16_t* target, uint64_t high) noexcept;
 
 // Converts `length` bytes in 32-byte chunks, the last ones as one zero-padded chunk; ASCII goes
 // 128 bytes at a time and runs of three-byte sequences 48 at a time.

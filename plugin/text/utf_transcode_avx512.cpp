@@ -40,7 +40,11 @@ alignas(64) constexpr LowWords kLowWords = MakeLowWords();
 
 QEL_AVX512 void WidenAscii(const uint8_t* bytes, uint64_t count, uint16_t* units) noexcept {
   uint64_t i = 0;
-  for (; count - i >= 64; i += 64) Widen64(bytes + i, units + i);
+  if (count >= 64) {
+    Widen(_mm512_loadu_si512(bytes), units);
+    i = AlignedAdvance(units);
+  }
+  for (; count - i >= 64; i += 64) Widen(_mm512_loadu_si512(bytes + i), units + i);
   if (i != count) {
     const uint64_t inside = FirstBits(count - i);
     WidenMasked(LoadBytes(bytes + i, inside), inside, units + i);
@@ -54,23 +58,22 @@ QEL_AVX512_INLINE uint16_t* PutValues(__m512i values, __mmask16 inside, uint16_t
   const __m512i offset = _mm512_sub_epi32(values, Dwords(kFirstSupplementary));
   const __mmask16 supplementary = _mm512_mask_cmplt_epu32_mask(
       inside, offset, Dwords(kLastScalarValue + 1 - kFirstSupplementary));
+  const __m512i high = _mm512_add_epi32(_mm512_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
+  const __m512i low_high = _mm512_slli_epi32(
+      _mm512_add_epi32(_mm512_and_si512(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase)), 16);
+  // Sixteen supplementary values keep every unit in place.
+  if (supplementary == 0xFFFF) {
+    _mm512_storeu_si512(out, _mm512_or_si512(high, low_high));
+    return out + 32;
+  }
   const __mmask16 above = _mm512_cmpgt_epu32_mask(values, Dwords(kLastScalarValue));
   const __mmask16 surrogate = _mm512_cmplt_epu32_mask(
       _mm512_sub_epi32(values, Dwords(kFirstSurrogate)), Dwords(kSurrogateCount));
-  const __m512i high = _mm512_add_epi32(_mm512_srli_epi32(offset, 10), Dwords(kFirstSurrogate));
-  const __m512i low =
-      _mm512_add_epi32(_mm512_and_si512(offset, Dwords(0x3FF)), Dwords(kLowSurrogateBase));
   __m512i first = _mm512_mask_mov_epi32(values, supplementary, high);
   first = _mm512_mask_mov_epi32(first, above, Dwords(kReplacementCharacter));
-  const __m512i pairs =
-      _mm512_ternarylogic_epi32(first, _mm512_slli_epi32(low, 16), Dwords(0xFFFF), 0xEC);
+  const __m512i pairs = _mm512_ternarylogic_epi32(first, low_high, Dwords(0xFFFF), 0xEC);
   const uint32_t keep_first = inside & static_cast<uint32_t>(~surrogate);
   const uint32_t keep = _pdep_u32(keep_first, 0x55555555) | _pdep_u32(supplementary, 0xAAAAAAAA);
-  // Sixteen supplementary values keep every unit in place.
-  if (keep == 0xFFFFFFFF) {
-    _mm512_storeu_si512(out, pairs);
-    return out + 32;
-  }
   const uint32_t count = Count(keep);
   StoreFirstUnits(out, _mm512_maskz_compress_epi16(keep, pairs), count);
   return out + count;

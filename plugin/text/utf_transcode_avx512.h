@@ -15,9 +15,8 @@
 
 namespace qel::avx512 {
 
-// The table's entry for UTF-8: 64-byte windows of one- to three-byte sequences, the last one and
-// dense short texts under masks; sparse short texts, runs of three-byte sequences, four-byte
-// sequences and faults by the AVX2 kernel.
+// The table's entry for UTF-8: 64-byte windows, the last one and dense short texts under masks;
+// sparse short texts, long runs of three-byte sequences and faults by the AVX2 kernel.
 QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
                                    uint16_t* target) noexcept;
 

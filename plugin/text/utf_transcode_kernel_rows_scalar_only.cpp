@@ -8,7 +8,7 @@ namespace qel {
 namespace {
 
 constexpr TranscodeKernelRow kRows[] = {
-    {TranscodeKernel::kScalar, true, "Scalar", OnEveryProcessor, &kPortableKernels},
+    {TranscodeKernel::kScalar, "Scalar", OnEveryProcessor, &kPortableKernels},
 };
 
 }  // namespace

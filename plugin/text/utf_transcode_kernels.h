@@ -43,16 +43,13 @@ struct TranscodeKernelTable {
 // One kernel of this build: its table, which runs only where `available()` says so.
 struct TranscodeKernelRow {
   TranscodeKernel kernel;
-  // False for a kernel that runs only when asked for (tests, the bench): one not yet faster than
-  // the row before it on the calls the plug-in makes most.
-  bool detected;
   const char* name;  // the enumerator's, without its k
   bool (*available)() noexcept;
   const TranscodeKernelTable* table;
 };
 
-// The kernels this build has, plainest first: the transcoders take the last one available and
-// detected, and the first, which every processor runs, where no other is. One file a processor
+// The kernels this build has, plainest first: the transcoders take the last one available, and the
+// first, which every processor runs, where no other is. One file a processor
 // family defines it (utf_transcode_kernel_rows_*.cpp), the one the build picks with that family's
 // kernel files.
 struct TranscodeKernelRows {

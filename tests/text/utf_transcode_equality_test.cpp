@@ -219,6 +219,90 @@ TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAtEveryPosition) {
   }
 }
 
+// Four-byte sequences put in at every place of longer texts, so that one stands across every pair
+// of 64-byte windows: one, two in a row, and one with a continuation byte too many; in the middle
+// of a sequence each is a fault.
+TEST_P(TranscodeEqualityTest, Utf8FourByteSequencesAtEveryPlaceInLongTexts) {
+  const Bytes pieces[] = {{0xF0, 0x9F, 0x98, 0x80},
+                          {0xF0, 0x9F, 0x98, 0x80, 0xF4, 0x8F, 0xBF, 0xBF},
+                          {0xF0, 0x9F, 0x98, 0x80, 0x80}};
+  for (Filler kind : {Filler::kAscii, Filler::kTwoByte, Filler::kThreeByte, Filler::kFourByte}) {
+    const Bytes text = Fill(kind, 200);
+    for (size_t at = 0; at <= text.size(); ++at) {
+      for (const Bytes& piece : pieces) {
+        Bytes inserted = text;
+        inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), piece.begin(), piece.end());
+        ASSERT_TRUE(Utf8Matches(inserted)) << piece.size() << " bytes put in at " << at;
+      }
+    }
+  }
+}
+
+// A kernel may hand a long run of three-byte sequences on in stretches of some KiB and come back:
+// faults planted where such a run starts, around 8 KiB on, where it ends and in the text after it.
+TEST_P(TranscodeEqualityTest, Utf8FaultsPlantedAlongALongRunOfThreeByteSequences) {
+  constexpr size_t kRunStart = 40;
+  constexpr size_t kRunBytes = 20000;
+  Bytes text = Fill(Filler::kAscii, kRunStart);
+  const Bytes run = Fill(Filler::kThreeByte, kRunBytes);
+  text.insert(text.end(), run.begin(), run.end());
+  const Bytes mixed = MixedText();
+  text.insert(text.end(), mixed.begin(), mixed.end());
+  ASSERT_TRUE(Utf8Matches(text));
+  const Bytes faults[] = {{0x80}, {0xE2, 0x82}, {0xEF, 0xBB, 0xBF}, {0xF0, 0x9F, 0x98}};
+  const size_t bands[][2] = {{0, kRunStart + 400},
+                             {kRunStart + 8192 - 300, kRunStart + 8192 + 300},
+                             {kRunStart + kRunBytes - 300, text.size()}};
+  for (const auto& band : bands) {
+    // A step prime to 3 and to 64 falls on every place within a sequence and a window in turn.
+    for (size_t at = band[0]; at < band[1]; at += 7) {
+      for (const Bytes& fault : faults) {
+        Bytes inserted = text;
+        inserted.insert(inserted.begin() + static_cast<ptrdiff_t>(at), fault.begin(), fault.end());
+        ASSERT_TRUE(Utf8Matches(inserted)) << "put in at " << at;
+        Bytes replaced = text;
+        replaced[at] = fault[0];
+        ASSERT_TRUE(Utf8Matches(replaced)) << "byte " << at << " replaced";
+      }
+    }
+  }
+}
+
+// A kernel may move its stores to the start of a cache line, by how far the target stands from
+// one: each text into a target at every unit's place within a line, sentinels on both sides.
+TEST_P(TranscodeEqualityTest, Utf8IntoTargetsAtEveryPlaceInACacheLine) {
+  Bytes ascii_mixed_ascii = Fill(Filler::kAscii, 150);
+  for (Filler kind : {Filler::kTwoByte, Filler::kThreeByte, Filler::kAscii}) {
+    const Bytes run = Fill(kind, 70);
+    ascii_mixed_ascii.insert(ascii_mixed_ascii.end(), run.begin(), run.end());
+  }
+  const Bytes texts[] = {Fill(Filler::kAscii, 65),
+                         Fill(Filler::kAscii, 100),
+                         Fill(Filler::kAscii, 128),
+                         Fill(Filler::kAscii, 129),
+                         Fill(Filler::kAscii, 700),
+                         ascii_mixed_ascii,
+                         MixedText()};
+  constexpr size_t kLineUnits = 32;
+  for (const Bytes& text : texts) {
+    const testing::Utf8Reading model = testing::ReadUtf8(text.data(), text.size());
+    for (size_t place = 0; place < kLineUnits; ++place) {
+      // Room for a line's worth of places before the target and a guard after it.
+      std::vector<uint16_t> buffer(2 * kLineUnits + text.size() + 1 + testing::kGuardUnits,
+                                   kSentinel);
+      const size_t misplaced = reinterpret_cast<uintptr_t>(buffer.data()) / 2 % kLineUnits;
+      const size_t start = kLineUnits - misplaced + place;
+      const uint32_t count =
+          Utf8ToUtf16(text.data(), static_cast<uint32_t>(text.size()), buffer.data() + start);
+      std::vector<uint16_t> expected(buffer.size(), kSentinel);
+      std::copy(model.units.begin(), model.units.end(), expected.begin() + start);
+      expected[start + model.units.size()] = 0;
+      ASSERT_EQ(count, model.units.size()) << Hex(text) << "\nat unit " << place << " of a line";
+      ASSERT_EQ(buffer, expected) << Hex(text) << "\nat unit " << place << " of a line";
+    }
+  }
+}
+
 // Texts of up to 64 bytes take their own paths by how many bytes are not ASCII
 // and where they stand: two sequences, either of them flawed, at every pair of places.
 TEST_P(TranscodeEqualityTest, Utf8TwoSequencesAtEveryPairOfPlacesInShortAscii) {
