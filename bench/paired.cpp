@@ -14,20 +14,20 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::nanoseconds kShortestBurst{25'000};
 constexpr int kWarmUpRounds = 3;
 
-double BurstNs(const RowCall& call, uint64_t calls) {
+double BurstNs(const RowCalls& calls, uint64_t count) {
   const Clock::time_point start = Clock::now();
-  for (uint64_t i = 0; i < calls; ++i) call.call(call.context, i);
+  calls.burst(calls.context, count);
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
 // The fewest calls, a power of two, that take at least kShortestBurst.
-uint64_t CallsPerBurst(const RowCall& call) {
-  uint64_t calls = 1;
-  while (BurstNs(call, calls) < static_cast<double>(kShortestBurst.count()) &&
-         calls < (uint64_t{1} << 30)) {
-    calls *= 2;
+uint64_t CallsPerBurst(const RowCalls& calls) {
+  uint64_t count = 1;
+  while (BurstNs(calls, count) < static_cast<double>(kShortestBurst.count()) &&
+         count < (uint64_t{1} << 30)) {
+    count *= 2;
   }
-  return calls;
+  return count;
 }
 
 // Linear between the nearest two of `sorted`, which is not empty.
@@ -46,12 +46,12 @@ Quartiles QuartilesOf(std::vector<double> figures) {
   return {Percentile(figures, 0.25), Percentile(figures, 0.5), Percentile(figures, 0.75)};
 }
 
-PairedOutcome RunPaired(const RowCall& call, TranscodeKernel first, TranscodeKernel second,
+PairedOutcome RunPaired(const RowCalls& calls, TranscodeKernel first, TranscodeKernel second,
                         int rounds) {
   PairedOutcome outcome;
   for (TranscodeKernel kernel : {first, second}) {
     SetTranscodeKernelForTesting(kernel);
-    if (!call.converts_as_expected(call.context)) {
+    if (!calls.converts_as_expected(calls.context)) {
       outcome.error = std::string("with the ") + TranscodeKernelName(kernel) +
                       " kernel forced, the output differs from that of the kernel chosen; "
                       "TranscodeEqualityTest shows where";
@@ -60,18 +60,18 @@ PairedOutcome RunPaired(const RowCall& call, TranscodeKernel first, TranscodeKer
     }
   }
   SetTranscodeKernelForTesting(first);
-  const uint64_t calls = CallsPerBurst(call);
+  const uint64_t count = CallsPerBurst(calls);
   std::vector<double> first_ns;
   std::vector<double> second_ns;
   std::vector<double> ratios;
   for (int round = -kWarmUpRounds; round < std::max(rounds, 1); ++round) {
     SetTranscodeKernelForTesting(first);
-    const double first_burst = BurstNs(call, calls);
+    const double first_burst = BurstNs(calls, count);
     SetTranscodeKernelForTesting(second);
-    const double second_burst = BurstNs(call, calls);
+    const double second_burst = BurstNs(calls, count);
     if (round < 0) continue;
-    first_ns.push_back(first_burst / static_cast<double>(calls));
-    second_ns.push_back(second_burst / static_cast<double>(calls));
+    first_ns.push_back(first_burst / static_cast<double>(count));
+    second_ns.push_back(second_burst / static_cast<double>(count));
     ratios.push_back(first_burst / second_burst);
   }
   SetTranscodeKernelForTesting(TranscodeKernel::kDetect);

@@ -5,8 +5,8 @@
 // each, round after round, so that a change in the processor's clock (on a virtual machine it
 // can halve or double its speed within seconds) falls on both kernels alike:
 //
-//   const RowCall call = {&context, &ConvertOnce, &ConvertsAsExpected};
-//   const PairedOutcome outcome = RunPaired(call, TranscodeKernel::kAvx2,
+//   const RowCalls calls = {&context, &ConvertTimes, &ConvertsAsExpected};
+//   const PairedOutcome outcome = RunPaired(calls, TranscodeKernel::kAvx2,
 //                                           TranscodeKernel::kAvx512, 200);
 //
 // Not for comparing different calls or inputs: both kernels make the same calls.
@@ -19,11 +19,12 @@
 
 namespace qel::bench {
 
-// One call of a row, as its Google Benchmark body makes it, on `context`, which holds the input
-// and the target. `index` counts the calls of a burst from 0, for a row that cycles its inputs.
-struct RowCall {
+// The calls of a row, as its Google Benchmark body makes them, on `context`, which holds the
+// input and the target. `burst` makes `count` calls in a loop as tight as the body's, starting
+// from the first input where the row cycles them, so that every burst makes the same calls.
+struct RowCalls {
   void* context;
-  void (*call)(void* context, uint64_t index);
+  void (*burst)(void* context, uint64_t count);
   bool (*converts_as_expected)(void* context);  // true when the row's calls write what they should
 };
 
@@ -47,7 +48,7 @@ struct PairedOutcome {
 // Checks the output of both kernels, then times `rounds` rounds after a short warm-up, each a
 // burst with `first` forced and one with `second`, and leaves the transcoders to choose again.
 // A burst lasts some tens of microseconds, or one call where a call takes longer.
-PairedOutcome RunPaired(const RowCall& call, TranscodeKernel first, TranscodeKernel second,
+PairedOutcome RunPaired(const RowCalls& calls, TranscodeKernel first, TranscodeKernel second,
                         int rounds);
 
 }  // namespace qel::bench

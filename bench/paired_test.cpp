@@ -33,22 +33,22 @@ TEST(QuartilesOfTest, InterpolatesBetweenTheNearestTwo) {
 constexpr TranscodeKernel kFirst = TranscodeKernel::kScalar;
 constexpr TranscodeKernel kSecond = TranscodeKernel::kSse2;
 
-// Records each call's kernel and index; its check fails under `failing`.
+// Records each burst's kernel and count of calls, making none; its check fails under `failing`.
 struct Recorder {
   TranscodeKernel failing = TranscodeKernel::kDetect;
-  struct Call {
+  struct Burst {
     TranscodeKernel kernel;
-    uint64_t index;
+    uint64_t count;
   };
-  std::vector<Call> calls;
+  std::vector<Burst> bursts;
 
-  static void Record(void* context, uint64_t index) {
-    static_cast<Recorder*>(context)->calls.push_back({TranscodeKernelInUse(), index});
+  static void Record(void* context, uint64_t count) {
+    static_cast<Recorder*>(context)->bursts.push_back({TranscodeKernelInUse(), count});
   }
   static bool Check(void* context) {
     return TranscodeKernelInUse() != static_cast<Recorder*>(context)->failing;
   }
-  RowCall Row() { return {this, Record, Check}; }
+  RowCalls Calls() { return {this, Record, Check}; }
 };
 
 class RunPairedTest : public ::testing::Test {
@@ -67,46 +67,31 @@ TEST_F(RunPairedTest, NamesTheKernelWhoseOutputDiffersTimesNothingAndChoosesAgai
     SCOPED_TRACE(name);
     Recorder recorder;
     recorder.failing = failing;
-    const PairedOutcome outcome = RunPaired(recorder.Row(), kFirst, kSecond, 3);
+    const PairedOutcome outcome = RunPaired(recorder.Calls(), kFirst, kSecond, 3);
     EXPECT_NE(outcome.error.find("the " + name + " kernel"), std::string::npos) << outcome.error;
-    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(recorder.bursts.empty());
     EXPECT_EQ(TranscodeKernelInUse(), chosen_);
   }
 }
 
-// A row that cycles its inputs restarts at index 0, so both kernels must get whole bursts of the
-// same calls, one kernel after the other.
-TEST_F(RunPairedTest, AlternatesWholeBurstsOfTheSameCallsAndChoosesAgain) {
+TEST_F(RunPairedTest, AlternatesBurstsOfTheSameCountAndChoosesAgain) {
   constexpr int kRounds = 4;
   Recorder recorder;
-  const PairedOutcome outcome = RunPaired(recorder.Row(), kFirst, kSecond, kRounds);
+  const PairedOutcome outcome = RunPaired(recorder.Calls(), kFirst, kSecond, kRounds);
   ASSERT_TRUE(outcome.error.empty()) << outcome.error;
   EXPECT_EQ(TranscodeKernelInUse(), chosen_);
 
-  struct Burst {
-    TranscodeKernel kernel;
-    uint64_t calls;
-  };
-  std::vector<Burst> bursts;
-  for (const Recorder::Call& call : recorder.calls) {
-    if (call.index == 0) {
-      bursts.push_back({call.kernel, 0});
-    } else {
-      ASSERT_FALSE(bursts.empty());
-      ASSERT_EQ(call.index, bursts.back().calls) << "an index skipped or repeated";
-      ASSERT_EQ(call.kernel, bursts.back().kernel) << "the kernel changed within a burst";
-    }
-    ++bursts.back().calls;
-  }
   // Sizing the bursts comes first, with the first kernel; the rounds are the last ones.
+  const std::vector<Recorder::Burst>& bursts = recorder.bursts;
   ASSERT_GE(bursts.size(), size_t{2} * kRounds);
-  const uint64_t calls = bursts.back().calls;
+  const uint64_t count = bursts.back().count;
+  EXPECT_GT(count, 0U);
   for (size_t i = bursts.size() - 2 * kRounds; i < bursts.size(); i += 2) {
     SCOPED_TRACE(i);
     EXPECT_EQ(bursts[i].kernel, kFirst);
     EXPECT_EQ(bursts[i + 1].kernel, kSecond);
-    EXPECT_EQ(bursts[i].calls, calls);
-    EXPECT_EQ(bursts[i + 1].calls, calls);
+    EXPECT_EQ(bursts[i].count, count);
+    EXPECT_EQ(bursts[i + 1].count, count);
   }
 }
 

@@ -202,11 +202,16 @@ class HostCopyFixture {
   HostCopyFixture(TextEncoding encoding, const Utf8Input& path)
       : plugin_(QuietHost()), path_(path), string_(plugin_.host().NewString(path.text, encoding)) {}
 
-  // One HostStringToUTF16Copy, as timed: the call the body and the kernels' bursts make.
-  static void CopyOnce(void* fixture, uint64_t /*index*/) {
-    void* copy = HostStringToUTF16Copy(static_cast<HostCopyFixture*>(fixture)->string_);
+  // One HostStringToUTF16Copy, as timed.
+  void CopyOnce() const {
+    void* copy = HostStringToUTF16Copy(string_);
     benchmark::DoNotOptimize(copy);
     FreeZeroed(copy);
+  }
+
+  static void Copies(void* fixture, uint64_t count) {
+    const auto& self = *static_cast<const HostCopyFixture*>(fixture);
+    for (uint64_t i = 0; i < count; ++i) self.CopyOnce();
   }
 
   // Whether a copy holds Utf8ToUtf16 of the path and the terminator.
@@ -240,7 +245,7 @@ void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8In
   HostCopyFixture fixture(encoding, *path);
   const bool same = HostCopyFixture::CopiesAsExpected(&fixture);
   if (same) {
-    for (auto _ : state) HostCopyFixture::CopyOnce(&fixture, 0);
+    for (auto _ : state) fixture.CopyOnce();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * path->text.size()));
   }
   const char* fault = fixture.Release();
@@ -273,8 +278,8 @@ void Register(const Settings& settings, const Row& row, Peer peer, Body body, Ar
 }
 
 // The AVX2 kernel against the AVX-512 kernel on one row, in alternating bursts.
-PairedOutcome PairKernels(const RowCall& call, int rounds) {
-  return RunPaired(call, TranscodeKernel::kAvx2, TranscodeKernel::kAvx512, rounds);
+PairedOutcome PairKernels(const RowCalls& calls, int rounds) {
+  return RunPaired(calls, TranscodeKernel::kAvx2, TranscodeKernel::kAvx512, rounds);
 }
 
 bool ProcessorRunsBoth() {
@@ -284,12 +289,11 @@ bool ProcessorRunsBoth() {
   return both;
 }
 
-// What a row's bursts convert and where they write, for the calls below.
+// What a row's bursts convert and where they write, for the bursts below.
 template <typename Input>
 struct KernelCall {
   const Input* input;
   std::vector<uint16_t> target;
-  size_t next = 0;  // the path to convert next, in the row that cycles them
 };
 
 template <typename Input>
@@ -297,32 +301,39 @@ KernelCall<Input>& CallOf(void* context) {
   return *static_cast<KernelCall<Input>*>(context);
 }
 
-// The calls the rows' bodies make, each as one call of a burst.
-void ConvertUtf8Once(void* context, uint64_t /*index*/) {
+// The calls the rows' bodies make, `count` of them.
+void ConvertUtf8Times(void* context, uint64_t count) {
   KernelCall<Utf8Input>& call = CallOf<Utf8Input>(context);
-  const std::string& text = call.input->text;
-  benchmark::DoNotOptimize(
-      Utf8ToUtf16(BytesOf(text), static_cast<uint32_t>(text.size()), call.target.data()));
-  benchmark::ClobberMemory();
+  const uint8_t* source = BytesOf(call.input->text);
+  const auto length = static_cast<uint32_t>(call.input->text.size());
+  for (uint64_t i = 0; i < count; ++i) {
+    benchmark::DoNotOptimize(Utf8ToUtf16(source, length, call.target.data()));
+    benchmark::ClobberMemory();
+  }
 }
 
-void ConvertUtf32Once(void* context, uint64_t /*index*/) {
+void ConvertUtf32Times(void* context, uint64_t count) {
   KernelCall<Utf32Input>& call = CallOf<Utf32Input>(context);
-  const std::vector<uint32_t>& values = call.input->values;
-  benchmark::DoNotOptimize(Utf32ToUtf16(values.data(), values.size(), call.target.data()));
-  benchmark::ClobberMemory();
+  const uint32_t* source = call.input->values.data();
+  const uint64_t values = call.input->values.size();
+  for (uint64_t i = 0; i < count; ++i) {
+    benchmark::DoNotOptimize(Utf32ToUtf16(source, values, call.target.data()));
+    benchmark::ClobberMemory();
+  }
 }
 
-// Every burst starts again from the first path, so that both kernels convert the same ones.
-void ConvertPathOnce(void* context, uint64_t index) {
+// From the first path each time, so that both kernels convert the same ones.
+void ConvertPathsTimes(void* context, uint64_t count) {
   KernelCall<std::vector<Utf8Input>>& call = CallOf<std::vector<Utf8Input>>(context);
   const std::vector<Utf8Input>& paths = *call.input;
-  const size_t next = index == 0 ? 0 : call.next;
-  call.next = next + 1 == paths.size() ? 0 : next + 1;
-  const std::string& text = paths[next].text;
-  benchmark::DoNotOptimize(
-      Utf8ToUtf16(BytesOf(text), static_cast<uint32_t>(text.size()), call.target.data()));
-  benchmark::ClobberMemory();
+  size_t next = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string& text = paths[next].text;
+    benchmark::DoNotOptimize(
+        Utf8ToUtf16(BytesOf(text), static_cast<uint32_t>(text.size()), call.target.data()));
+    benchmark::ClobberMemory();
+    next = next + 1 == paths.size() ? 0 : next + 1;
+  }
 }
 
 template <typename Input, auto kConverter>
@@ -333,27 +344,27 @@ bool KernelConvertsAsExpected(void* context) {
 
 PairedOutcome PairUtf8(const Utf8Input& input, int rounds) {
   KernelCall<Utf8Input> call{&input, std::vector<uint16_t>(input.text.size() + 1)};
-  return PairKernels({&call, ConvertUtf8Once, KernelConvertsAsExpected<Utf8Input, &Utf8ToUtf16>},
+  return PairKernels({&call, ConvertUtf8Times, KernelConvertsAsExpected<Utf8Input, &Utf8ToUtf16>},
                      rounds);
 }
 
 PairedOutcome PairUtf32(const Utf32Input& input, int rounds) {
   KernelCall<Utf32Input> call{&input, std::vector<uint16_t>(2 * input.values.size() + 1)};
-  return PairKernels({&call, ConvertUtf32Once, KernelConvertsAsExpected<Utf32Input, &Utf32ToUtf16>},
-                     rounds);
+  return PairKernels(
+      {&call, ConvertUtf32Times, KernelConvertsAsExpected<Utf32Input, &Utf32ToUtf16>}, rounds);
 }
 
 PairedOutcome PairPaths(const std::vector<Utf8Input>& paths, int rounds) {
   KernelCall<std::vector<Utf8Input>> call{&paths, std::vector<uint16_t>(LongestText(paths) + 1)};
   return PairKernels(
-      {&call, ConvertPathOnce, KernelConvertsAsExpected<std::vector<Utf8Input>, &Utf8ToUtf16>},
+      {&call, ConvertPathsTimes, KernelConvertsAsExpected<std::vector<Utf8Input>, &Utf8ToUtf16>},
       rounds);
 }
 
 PairedOutcome PairHostCopy(TextEncoding encoding, const Utf8Input& path, int rounds) {
   HostCopyFixture fixture(encoding, path);
   PairedOutcome outcome =
-      PairKernels({&fixture, HostCopyFixture::CopyOnce, HostCopyFixture::CopiesAsExpected}, rounds);
+      PairKernels({&fixture, HostCopyFixture::Copies, HostCopyFixture::CopiesAsExpected}, rounds);
   const char* fault = fixture.Release();
   if (outcome.error.empty() && fault != nullptr) outcome.error = fault;
   return outcome;
