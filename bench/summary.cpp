@@ -38,7 +38,7 @@ MedianReporter::MedianReporter()
 
 void MedianReporter::Watch(std::vector<Row>* rows) {
   for (Row& row : *rows) {
-    for (int peer = 0; peer < kPeerCount; ++peer) {
+    for (int peer = 0; peer < kAvx2Kernel; ++peer) {
       if (row.has[peer]) slots_[row.key + "/" + kPeerNames[peer]] = &row.median_ns[peer];
     }
   }
@@ -61,7 +61,8 @@ void MedianReporter::ReportRuns(const std::vector<Run>& reports) {
   }
 }
 
-void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* kernel) {
+void PrintSummary(const std::vector<Row>& rows, int repetitions, int kernel_rounds,
+                  const char* kernel) {
   std::cout.flush();
   std::printf(
       "\nMedian real time of %d repetition%s: GB/s of input bytes (10^9 a second, where\n"
@@ -69,15 +70,19 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
       repetitions, repetitions == 1 ? "" : "s", kernel);
   std::printf(
       "A ratio is our speed over the peer's: above 1, ours is faster. AVX2 and AVX-512 are ours\n"
-      "with that kernel forced, where this processor runs it; 512/2 is the AVX-512 kernel's\n"
-      "speed over the AVX2 kernel's.\n\n");
+      "with that kernel forced, where this processor runs both: %d rounds, each a burst of calls\n"
+      "of some tens of microseconds with one kernel, then the same with the other, so that a\n"
+      "change in the processor's clock falls on both alike; each column is the median of its\n"
+      "bursts. 512/2 is the median over the rounds of the AVX-512 kernel's speed over the AVX2\n"
+      "kernel's, and spread the 25th to the 75th percentile of that ratio.\n\n",
+      kernel_rounds);
   std::printf("%-36s %-7s", "input", "unit");
   for (const char* title : kPeerTitles) std::printf(" %9s", title);
   for (int peer = kLlvm; peer < kAvx2Kernel; ++peer) {
     const std::string title = std::string("ours/") + kPeerTitles[peer];
     std::printf(" %10s", title.c_str());
   }
-  std::printf(" %7s\n", "512/2");
+  std::printf(" %7s %9s\n", "512/2", "spread");
   for (const Row& row : rows) {
     if (std::none_of(row.median_ns.begin(), row.median_ns.end(),
                      [](double ns) { return ns > 0; })) {
@@ -95,8 +100,12 @@ void PrintSummary(const std::vector<Row>& rows, int repetitions, const char* ker
     for (int peer = kLlvm; peer < kAvx2Kernel; ++peer) {
       PrintRatio(row, kOurs, static_cast<Peer>(peer), 10);
     }
-    PrintRatio(row, kAvx512Kernel, kAvx2Kernel, 7);
-    std::printf("\n");
+    const Quartiles& ratio = row.kernel_ratio;
+    if (ratio.median > 0) {
+      std::printf(" %7.2f %4.2f-%4.2f\n", ratio.median, ratio.low, ratio.high);
+    } else {
+      std::printf(" %7s %9s\n", "-", "-");
+    }
   }
 }
 

@@ -1,12 +1,13 @@
 // qel_bench: our UTF-16 transcoders against LLVM's, ICU's and glibc's on the
-// same inputs, and ours on several threads at once, then a table of the medians.
-// --tiny makes a one-second run.
+// same inputs, ours on several threads at once, and our AVX2 kernel against our
+// AVX-512 kernel, then a table of the medians. --tiny makes a one-second run.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "abi/text_encoding.h"
 #include "inputs.h"
+#include "paired.h"
 #include "peers.h"
 #include "platform/platform.h"
 #include "sim_host.h"
@@ -32,13 +34,16 @@ struct Settings {
   // Put before the size of the rows of `text_bytes`, which --tiny shrinks to that of a row of
   // fixed size, so that the two are told apart.
   const char* size_prefix = "";
+  int kernel_rounds = 200;  // of a burst with each forced kernel
 };
 
-constexpr Settings kTiny = {4096, 1, 1e-4, "tiny "};
+constexpr Settings kTiny = {4096, 1, 1e-4, "tiny ", 5};
 
 void PrintHelp() {
   std::printf("qel_bench [--tiny] [Google Benchmark flags]\n");
-  std::printf("  --tiny: %zu-byte inputs, one short repetition\n\n", kTiny.text_bytes);
+  std::printf(
+      "  --tiny: %zu-byte inputs, one short repetition, %d rounds of the forced kernels\n\n",
+      kTiny.text_bytes, kTiny.kernel_rounds);
   benchmark::PrintDefaultHelp();
 }
 
@@ -111,11 +116,34 @@ Utf32Input MakeUtf32Input(std::string key, std::string label, std::vector<uint32
   return {std::move(key), std::move(label), std::move(values), std::move(expected)};
 }
 
+bool ConvertsAsExpected(Utf8Converter convert, const Utf8Input& input, uint16_t* target) {
+  const auto length = static_cast<uint32_t>(input.text.size());
+  return SameUnits(target, convert(BytesOf(input.text), length, target), input.expected);
+}
+
+bool ConvertsAsExpected(Utf32Converter convert, const Utf32Input& input, uint16_t* target) {
+  return SameUnits(target, convert(input.values.data(), input.values.size(), target),
+                   input.expected);
+}
+
+bool ConvertsAsExpected(Utf8Converter convert, const std::vector<Utf8Input>& paths,
+                        uint16_t* target) {
+  return std::all_of(paths.begin(), paths.end(), [convert, target](const Utf8Input& path) {
+    return ConvertsAsExpected(convert, path, target);
+  });
+}
+
+size_t LongestText(const std::vector<Utf8Input>& paths) {
+  size_t longest = 0;
+  for (const Utf8Input& path : paths) longest = std::max(longest, path.text.size());
+  return longest;
+}
+
 void ConvertUtf8(benchmark::State& state, Utf8Converter convert, const Utf8Input* input) {
   const uint8_t* source = BytesOf(input->text);
   const auto length = static_cast<uint32_t>(input->text.size());
   std::vector<uint16_t> target(length + 1);
-  if (!SameUnits(target.data(), convert(source, length, target.data()), input->expected)) {
+  if (!ConvertsAsExpected(convert, *input, target.data())) {
     state.SkipWithError("output differs from qel::Utf8ToUtf16");
     return;
   }
@@ -130,7 +158,7 @@ void ConvertUtf32(benchmark::State& state, Utf32Converter convert, const Utf32In
   const uint32_t* source = input->values.data();
   const uint64_t count = input->values.size();
   std::vector<uint16_t> target(2 * count + 1);
-  if (!SameUnits(target.data(), convert(source, count, target.data()), input->expected)) {
+  if (!ConvertsAsExpected(convert, *input, target.data())) {
     state.SkipWithError("output differs from qel::Utf32ToUtf16");
     return;
   }
@@ -144,16 +172,10 @@ void ConvertUtf32(benchmark::State& state, Utf32Converter convert, const Utf32In
 // One path a call, each of `paths` in turn; ns per call is ns per path.
 void ConvertPaths(benchmark::State& state, Utf8Converter convert,
                   const std::vector<Utf8Input>* paths) {
-  size_t longest = 0;
-  for (const Utf8Input& path : *paths) longest = std::max(longest, path.text.size());
-  std::vector<uint16_t> target(longest + 1);
-  for (const Utf8Input& path : *paths) {
-    const auto length = static_cast<uint32_t>(path.text.size());
-    if (!SameUnits(target.data(), convert(BytesOf(path.text), length, target.data()),
-                   path.expected)) {
-      state.SkipWithError("output differs from qel::Utf8ToUtf16 on a path");
-      return;
-    }
+  std::vector<uint16_t> target(LongestText(*paths) + 1);
+  if (!ConvertsAsExpected(convert, *paths, target.data())) {
+    state.SkipWithError("output differs from qel::Utf8ToUtf16 on a path");
+    return;
   }
   size_t next = 0;
   uint64_t bytes = 0;
@@ -168,33 +190,69 @@ void ConvertPaths(benchmark::State& state, Utf8Converter convert,
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-// HostStringToUTF16Copy through a fresh simulated host that keeps no call log.
-void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8Input* path) {
+sim::HostConfig QuietHost() {
   sim::HostConfig config;
   config.record_calls = false;
-  testing::InProcessHost plugin(std::move(config));
-  sim::SimHost& host = plugin.host();
-  const HostString s = host.NewString(path->text, encoding);
+  return config;
+}
 
-  void* check = HostStringToUTF16Copy(s);
-  const auto* units = static_cast<const uint16_t*>(check);
-  const uint64_t count = path->expected.size();
-  const bool same =
-      units != nullptr && SameUnits(units, count, path->expected) && units[count] == 0;
-  FreeZeroed(check);
+// A fresh simulated host that keeps no call log, holding one string of a path's text.
+class HostCopyFixture {
+ public:
+  HostCopyFixture(TextEncoding encoding, const Utf8Input& path)
+      : plugin_(QuietHost()), path_(path), string_(plugin_.host().NewString(path.text, encoding)) {}
+
+  // One HostStringToUTF16Copy, as timed.
+  void CopyOnce() const {
+    void* copy = HostStringToUTF16Copy(string_);
+    benchmark::DoNotOptimize(copy);
+    FreeZeroed(copy);
+  }
+
+  static void Copies(void* fixture, uint64_t count) {
+    const auto& self = *static_cast<const HostCopyFixture*>(fixture);
+    for (uint64_t i = 0; i < count; ++i) self.CopyOnce();
+  }
+
+  // Whether a copy holds Utf8ToUtf16 of the path and the terminator.
+  static bool CopiesAsExpected(void* fixture) {
+    const auto& self = *static_cast<HostCopyFixture*>(fixture);
+    void* copy = HostStringToUTF16Copy(self.string_);
+    const auto* units = static_cast<const uint16_t*>(copy);
+    const uint64_t count = self.path_.expected.size();
+    const bool same =
+        units != nullptr && SameUnits(units, count, self.path_.expected) && units[count] == 0;
+    FreeZeroed(copy);
+    return same;
+  }
+
+  // Releases the string; what went wrong if the host's references then do not balance, or null.
+  const char* Release() {
+    sim::SimHost& host = plugin_.host();
+    host.ReleaseString(string_);
+    const bool balanced = host.LiveStrings() == 0 && host.faults().empty();
+    return balanced ? nullptr : "the host string's references do not balance";
+  }
+
+ private:
+  testing::InProcessHost plugin_;
+  const Utf8Input& path_;
+  HostString string_;
+};
+
+// HostStringToUTF16Copy through a fresh simulated host.
+void CopyHostString(benchmark::State& state, TextEncoding encoding, const Utf8Input* path) {
+  HostCopyFixture fixture(encoding, *path);
+  const bool same = HostCopyFixture::CopiesAsExpected(&fixture);
   if (same) {
-    for (auto _ : state) {
-      void* copy = HostStringToUTF16Copy(s);
-      benchmark::DoNotOptimize(copy);
-      FreeZeroed(copy);
-    }
+    for (auto _ : state) fixture.CopyOnce();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * path->text.size()));
   }
-  host.ReleaseString(s);
+  const char* fault = fixture.Release();
   if (!same) {
     state.SkipWithError("the copy differs from qel::Utf8ToUtf16 of the path");
-  } else if (host.LiveStrings() != 0 || !host.faults().empty()) {
-    state.SkipWithError("the host string's references do not balance");
+  } else if (fault != nullptr) {
+    state.SkipWithError(fault);
   }
 }
 
@@ -219,37 +277,119 @@ void Register(const Settings& settings, const Row& row, Peer peer, Body body, Ar
       ->UseRealTime();
 }
 
-// The kernels timed beside the one chosen, each where this processor runs it.
-struct ForcedKernel {
-  Peer peer;
-  TranscodeKernel kernel;
-};
-
-constexpr ForcedKernel kForcedKernels[] = {
-    {kAvx2Kernel, TranscodeKernel::kAvx2},
-    {kAvx512Kernel, TranscodeKernel::kAvx512},
-};
-
-bool ProcessorRuns(TranscodeKernel kernel) {
-  const bool runs = SetTranscodeKernelForTesting(kernel);
-  SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
-  return runs;
+// The AVX2 kernel against the AVX-512 kernel on one row, in alternating bursts.
+PairedOutcome PairKernels(const RowCalls& calls, int rounds) {
+  return RunPaired(calls, TranscodeKernel::kAvx2, TranscodeKernel::kAvx512, rounds);
 }
 
-// Registers ours with the kernel chosen, then with each forced kernel the row has: the body runs
-// with the transcoders forced to it, as the equality test forces them, and lets them choose again.
-template <typename Body, typename... Args>
-void RegisterOurs(const Settings& settings, const Row& row, Body body, Args... args) {
-  Register(settings, row, kOurs, body, args...);
-  for (const ForcedKernel& forced : kForcedKernels) {
-    if (!row.has[forced.peer]) continue;
-    const auto on_kernel = [body, kernel = forced.kernel](benchmark::State& state, Args... inner) {
-      SetTranscodeKernelForTesting(kernel);
-      body(state, inner...);
-      SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
-    };
-    Register(settings, row, forced.peer, on_kernel, args...);
+bool ProcessorRunsBoth() {
+  const bool both = SetTranscodeKernelForTesting(TranscodeKernel::kAvx2) &&
+                    SetTranscodeKernelForTesting(TranscodeKernel::kAvx512);
+  SetTranscodeKernelForTesting(TranscodeKernel::kDetect);
+  return both;
+}
+
+// What a row's bursts convert and where they write, for the bursts below.
+template <typename Input>
+struct KernelCall {
+  const Input* input;
+  std::vector<uint16_t> target;
+};
+
+template <typename Input>
+KernelCall<Input>& CallOf(void* context) {
+  return *static_cast<KernelCall<Input>*>(context);
+}
+
+// The calls the rows' bodies make, `count` of them.
+void ConvertUtf8Times(void* context, uint64_t count) {
+  KernelCall<Utf8Input>& call = CallOf<Utf8Input>(context);
+  const uint8_t* source = BytesOf(call.input->text);
+  const auto length = static_cast<uint32_t>(call.input->text.size());
+  for (uint64_t i = 0; i < count; ++i) {
+    benchmark::DoNotOptimize(Utf8ToUtf16(source, length, call.target.data()));
+    benchmark::ClobberMemory();
   }
+}
+
+void ConvertUtf32Times(void* context, uint64_t count) {
+  KernelCall<Utf32Input>& call = CallOf<Utf32Input>(context);
+  const uint32_t* source = call.input->values.data();
+  const uint64_t values = call.input->values.size();
+  for (uint64_t i = 0; i < count; ++i) {
+    benchmark::DoNotOptimize(Utf32ToUtf16(source, values, call.target.data()));
+    benchmark::ClobberMemory();
+  }
+}
+
+// From the first path each time, so that both kernels convert the same ones.
+void ConvertPathsTimes(void* context, uint64_t count) {
+  KernelCall<std::vector<Utf8Input>>& call = CallOf<std::vector<Utf8Input>>(context);
+  const std::vector<Utf8Input>& paths = *call.input;
+  size_t next = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string& text = paths[next].text;
+    benchmark::DoNotOptimize(
+        Utf8ToUtf16(BytesOf(text), static_cast<uint32_t>(text.size()), call.target.data()));
+    benchmark::ClobberMemory();
+    next = next + 1 == paths.size() ? 0 : next + 1;
+  }
+}
+
+template <typename Input, auto kConverter>
+bool KernelConvertsAsExpected(void* context) {
+  KernelCall<Input>& call = CallOf<Input>(context);
+  return ConvertsAsExpected(kConverter, *call.input, call.target.data());
+}
+
+PairedOutcome PairUtf8(const Utf8Input& input, int rounds) {
+  KernelCall<Utf8Input> call{&input, std::vector<uint16_t>(input.text.size() + 1)};
+  return PairKernels({&call, ConvertUtf8Times, KernelConvertsAsExpected<Utf8Input, &Utf8ToUtf16>},
+                     rounds);
+}
+
+PairedOutcome PairUtf32(const Utf32Input& input, int rounds) {
+  KernelCall<Utf32Input> call{&input, std::vector<uint16_t>(2 * input.values.size() + 1)};
+  return PairKernels(
+      {&call, ConvertUtf32Times, KernelConvertsAsExpected<Utf32Input, &Utf32ToUtf16>}, rounds);
+}
+
+PairedOutcome PairPaths(const std::vector<Utf8Input>& paths, int rounds) {
+  KernelCall<std::vector<Utf8Input>> call{&paths, std::vector<uint16_t>(LongestText(paths) + 1)};
+  return PairKernels(
+      {&call, ConvertPathsTimes, KernelConvertsAsExpected<std::vector<Utf8Input>, &Utf8ToUtf16>},
+      rounds);
+}
+
+PairedOutcome PairHostCopy(TextEncoding encoding, const Utf8Input& path, int rounds) {
+  HostCopyFixture fixture(encoding, path);
+  PairedOutcome outcome =
+      PairKernels({&fixture, HostCopyFixture::Copies, HostCopyFixture::CopiesAsExpected}, rounds);
+  const char* fault = fixture.Release();
+  if (outcome.error.empty() && fault != nullptr) outcome.error = fault;
+  return outcome;
+}
+
+// Times the kernels of each row whose "ours" ran, which --benchmark_filter chooses; false after
+// reporting a row that went wrong.
+bool PairKernelsOfRows(std::vector<Row>* rows,
+                       const std::vector<std::function<PairedOutcome(int)>>& pairings, int rounds) {
+  bool all_well = true;
+  for (size_t i = 0; i < pairings.size(); ++i) {
+    Row& row = (*rows)[i];
+    if (!pairings[i] || !row.has[kAvx512Kernel] || row.median_ns[kOurs] <= 0) continue;
+    const PairedOutcome outcome = pairings[i](rounds);
+    if (!outcome.error.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "qel_bench: %s: %s\n", row.key.c_str(), outcome.error.c_str());
+      all_well = false;
+      continue;
+    }
+    row.median_ns[kAvx2Kernel] = outcome.first_ns;
+    row.median_ns[kAvx512Kernel] = outcome.second_ns;
+    row.kernel_ratio = outcome.ratio;
+  }
+  return all_well;
 }
 
 int Run(int argc, char** argv) {
@@ -347,10 +487,8 @@ int Run(int argc, char** argv) {
         {copy.key, copy.label, copy.path->text.size(), true, {true, false, false, false}});
   }
 
-  for (const ForcedKernel& forced : kForcedKernels) {
-    const bool runs = ProcessorRuns(forced.kernel);
-    for (Row& each : rows) each.has[forced.peer] = runs;
-  }
+  const bool both_kernels = ProcessorRunsBoth();
+  for (Row& each : rows) each.has[kAvx2Kernel] = each.has[kAvx512Kernel] = both_kernels;
   for (int threads : thread_counts) {
     rows.push_back({"threads/" + std::to_string(threads),
                     "UTF-8 Latin, " + size + ", " + std::to_string(threads) +
@@ -360,26 +498,37 @@ int Run(int argc, char** argv) {
                     {true, false, false, false}});
   }
 
+  // By row: how its kernels are timed against each other, after Google Benchmark's runs.
+  std::vector<std::function<PairedOutcome(int)>> pairings(rows.size());
+  const auto pair_kernels = [&rows, &pairings](const Row* row,
+                                               std::function<PairedOutcome(int)> pairing) {
+    pairings[static_cast<size_t>(row - rows.data())] = std::move(pairing);
+  };
   const Row* row = rows.data();
   for (const Utf8Input& input : texts) {
-    RegisterOurs(settings, *row, ConvertUtf8, &Utf8ToUtf16, &input);
+    Register(settings, *row, kOurs, ConvertUtf8, &Utf8ToUtf16, &input);
+    pair_kernels(row, [&input](int rounds) { return PairUtf8(input, rounds); });
     Register(settings, *row, kLlvm, ConvertUtf8, &LlvmUtf8ToUtf16, &input);
     Register(settings, *row, kIcu, ConvertUtf8, &IcuUtf8ToUtf16, &input);
     Register(settings, *row, kIconv, ConvertUtf8, &IconvUtf8ToUtf16, &input);
     ++row;
   }
-  RegisterOurs(settings, *row, ConvertPaths, &Utf8ToUtf16, &paths);
+  Register(settings, *row, kOurs, ConvertPaths, &Utf8ToUtf16, &paths);
+  pair_kernels(row, [&paths](int rounds) { return PairPaths(paths, rounds); });
   Register(settings, *row, kLlvm, ConvertPaths, &LlvmUtf8ToUtf16, &paths);
   Register(settings, *row, kIcu, ConvertPaths, &IcuUtf8ToUtf16, &paths);
   Register(settings, *row, kIconv, ConvertPaths, &IconvUtf8ToUtf16, &paths);
   ++row;
   for (const Utf32Input& input : code_points) {
-    RegisterOurs(settings, *row, ConvertUtf32, &Utf32ToUtf16, &input);
+    Register(settings, *row, kOurs, ConvertUtf32, &Utf32ToUtf16, &input);
+    pair_kernels(row, [&input](int rounds) { return PairUtf32(input, rounds); });
     Register(settings, *row, kLlvm, ConvertUtf32, &LlvmUtf32ToUtf16, &input);
     ++row;
   }
   for (const HostCopy& copy : host_copies) {
-    RegisterOurs(settings, *row, CopyHostString, copy.encoding, copy.path);
+    Register(settings, *row, kOurs, CopyHostString, copy.encoding, copy.path);
+    pair_kernels(row,
+                 [copy](int rounds) { return PairHostCopy(copy.encoding, *copy.path, rounds); });
     ++row;
   }
 
@@ -400,9 +549,14 @@ int Run(int argc, char** argv) {
   reporter.Watch(&rows);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintSummary(rows, settings.repetitions, kernel);
+  if (both_kernels) {
+    std::printf("\nTiming the AVX2 and AVX-512 kernels in %d rounds of alternating bursts\n",
+                settings.kernel_rounds);
+  }
+  const bool kernels_well = PairKernelsOfRows(&rows, pairings, settings.kernel_rounds);
+  PrintSummary(rows, settings.repetitions, settings.kernel_rounds, kernel);
   PrintThreadScaling(rows, std::thread::hardware_concurrency());
-  return reporter.any_error() ? 1 : 0;
+  return reporter.any_error() || !kernels_well ? 1 : 0;
 }
 
 }  // namespace
