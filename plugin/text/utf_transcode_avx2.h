@@ -5,9 +5,9 @@
 // chunk of UTF-8 (utf_transcode_avx2_chunk_look.h), UTF-8 in 32-byte chunks
 // (utf_transcode_avx2_chunks.cpp), UTF-8 texts of at most 64 bytes (utf_transcode_avx2_short.cpp),
 // those of them with an accent or two (utf_transcode_avx2_few_two_byte.h), and UTF-32 and ASCII
-// widening with the kernel's table (utf_transcode_avx2.cpp). What one file
-// calls in another is declared here. The kernel's answers are those of the steps
-// (utf_transcode_step.h), and it runs only where ProcessorHasAvx2().
+// widening with the kernel's table (utf_transcode_avx2.cpp). What one file calls in another is
+// declared here. The kernel's answers are those of the steps (utf_transcode_step.h), and it runs
+// only where ProcessorHasAvx2().
 
 #include <immintrin.h>
 

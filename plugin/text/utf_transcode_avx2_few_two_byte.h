@@ -77,6 +77,17 @@ QEL_AVX2_INLINE Utf8Outcome PutFewTwoByte(const uint8_t* source, uint32_t length
   return MakeUtf8Outcome(units, 0);
 }
 
+// Converts 17 to 64 bytes of ASCII but for those whose bits are set in `high`, where these are
+// one two-byte sequence, as in a path with one accent; otherwise writes nothing and returns 0.
+QEL_AVX2_INLINE Utf8Outcome PutOneTwoByte(const uint8_t* source, uint32_t length, uint16_t* target,
+                                          uint64_t high) noexcept {
+  const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
+  if ((high >> first_at) != 3) return 0;
+  const uint32_t first_unit = TwoByteUnit(source + first_at);
+  if (first_unit == 0) return 0;
+  return PutFewTwoByte<false>(source, length, target, first_at, first_unit, 0, 0);
+}
+
 }  // namespace qel::avx2
 
 #endif  // QEL_TEXT_UTF_TRANSCODE_AVX2_FEW_TWO_BYTE_H_

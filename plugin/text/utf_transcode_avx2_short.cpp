@@ -95,12 +95,9 @@ QEL_AVX2_INLINE uint64_t HighBits(const uint8_t* at, uint32_t count) noexcept {
 QEL_AVX2_INLINE Utf8Outcome ConvertShortMixed(const uint8_t* source, uint32_t length,
                                               uint16_t* target, uint64_t high) noexcept {
   // One accent, as in a path in most European languages: lanes picked, not stepped.
-  const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
-  if (length >= 17 && (high >> first_at) == 3) {
-    const uint32_t first_unit = TwoByteUnit(source + first_at);
-    if (first_unit != 0) {
-      return PutFewTwoByte<false>(source, length, target, first_at, first_unit, 0, 0);
-    }
+  if (length >= 17) {
+    const Utf8Outcome done = PutOneTwoByte(source, length, target, high);
+    if (done != 0) return done;
   }
   return ConvertShortSparseOrDense(source, length, target, high);
 }

@@ -595,13 +595,8 @@ QEL_AVX512 Utf8Outcome Utf8ToUtf16(const uint8_t* source, uint32_t length,
       if (high != 0) {
         // One accent, as in a path in most European languages, by the AVX2 kernel's instructions
         // and without a jump, which alone would cost a tenth of the time.
-        const auto first_at = static_cast<uint32_t>(__builtin_ctzll(high));
-        if ((high >> first_at) == 3) {
-          const uint32_t first_unit = avx2::TwoByteUnit(source + first_at);
-          if (first_unit != 0) {
-            return avx2::PutFewTwoByte<false>(source, length, target, first_at, first_unit, 0, 0);
-          }
-        }
+        const Utf8Outcome done = avx2::PutOneTwoByte(source, length, target, high);
+        if (done != 0) return done;
         return ConvertShortMixed(source, length, target, high);
       }
       avx2::WidenShort(source, length, target);

@@ -49,9 +49,8 @@ struct TranscodeKernelRow {
 };
 
 // The kernels this build has, plainest first: the transcoders take the last one available, and the
-// first, which every processor runs, where no other is. One file a processor
-// family defines it (utf_transcode_kernel_rows_*.cpp), the one the build picks with that family's
-// kernel files.
+// first, which every processor runs, where no other is. One file a processor family defines it
+// (utf_transcode_kernel_rows_*.cpp), the one the build picks with that family's kernel files.
 struct TranscodeKernelRows {
   const TranscodeKernelRow* rows;
   size_t count;
